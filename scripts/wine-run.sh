@@ -11,6 +11,10 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 # Where 32-bit code runs through qemu-i386 (see setup.sh), a guest address space just above
 # Wine's 2 GiB user space keeps Wine's address-space reservation from taking a minute per start.
 export QEMU_RESERVED_VA=${QEMU_RESERVED_VA:-0x81000000}
+# Tests read this to expect what Wine can do through qemu-i386 (see tests/diagnostics).
+if grep -qs '^enabled' /proc/sys/fs/binfmt_misc/assetscan-i386; then
+    export ASSETSCAN_WINE_UNDER_QEMU=1
+fi
 mkdir -p "$(dirname "$prefix")"
 (
     flock 9

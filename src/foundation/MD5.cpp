@@ -119,3 +119,11 @@ std::string MD5::HexDigest(const void* data, std::size_t size)
     md5.Update(data, size);
     return ToHex(md5.Final());
 }
+
+CWString MD5::DigestText(const char* text)
+{
+    Reset();
+    if (text != nullptr)
+        Update(text, std::strlen(text));
+    return CWString(ToHex(Final()));
+}

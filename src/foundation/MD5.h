@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/CWString.h"
+
 // MD5 message digest (RFC 1321). Feed bytes with Update, then Final once; Reset starts over.
 class MD5 {
 public:
@@ -17,6 +19,10 @@ public:
     void Update(const void* data, std::size_t size);
     // Pads, returns the digest and leaves the object reset for a new message.
     Digest Final();
+
+    // The digest of a NUL-terminated text's bytes (none: the empty text) as 32 lowercase
+    // hexadecimal digits.
+    virtual CWString DigestText(const char* text);
 
     // 32 lowercase hexadecimal digits of a whole buffer's digest.
     static std::string HexDigest(const void* data, std::size_t size);

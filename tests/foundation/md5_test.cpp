@@ -55,6 +55,17 @@ const LengthCase kBoundaries[] = {
     {128, "10b2da1a82f16d99a81a7203fe9f02cb"},
 };
 
+TEST(MD5, DigestTextHashesTheBytesBeforeTheTerminator)
+{
+    MD5 md5;
+    for (const auto& c : kRfcSuite)
+        EXPECT_EQ(md5.DigestText(c.text).ToNarrowString(), c.digest) << '"' << c.text << '"';
+    EXPECT_EQ(md5.DigestText("abc\0def").ToNarrowString(), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(md5.DigestText(nullptr).ToNarrowString(), "d41d8cd98f00b204e9800998ecf8427e");
+    // Bytes of 128 and above are hashed as they are, not converted.
+    EXPECT_EQ(md5.DigestText("\xe9").ToNarrowString(), "3406877694691ddd1dfb0aca54681407");
+}
+
 TEST(MD5, PadsAtBlockBoundaries)
 {
     for (const auto& c : kBoundaries) {
