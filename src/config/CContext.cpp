@@ -13,6 +13,7 @@
 #include "config/LastBootTimeUtils.h"
 #include "config/Profile.h"
 #include "foundation/SecureZero.h"
+#include "platform/CVersionHelper.h"
 #include "platform/CWinBaseWrapper.h"
 
 namespace {
@@ -54,11 +55,12 @@ CWString Wide(const char* narrow)
 
 }  // namespace
 
-CContext::CContext() : CContext(new CWinBaseWrapper(), new LastBootTimeUtils()) {}
+CContext::CContext() : CContext(new CWinBaseWrapper(), new CVersionHelper(), new LastBootTimeUtils()) {}
 
-CContext::CContext(CWinBaseWrapper* winBase, LastBootTimeUtils* bootTime, CContextSystem* system,
-                   CCredentialCipher* cipher)
+CContext::CContext(CWinBaseWrapper* winBase, CVersionHelper* versions, LastBootTimeUtils* bootTime,
+                   CContextSystem* system, CCredentialCipher* cipher)
     : m_winBase(winBase),
+      m_versions(versions),
       m_bootTimeUtils(bootTime),
       m_system(system ? system : new CContextSystem()),
       m_cipher(cipher)
@@ -71,6 +73,8 @@ CContext::~CContext()
 {
     delete m_winBase;
     m_winBase = nullptr;
+    delete m_versions;
+    m_versions = nullptr;
     delete m_bootTimeUtils;
     m_bootTimeUtils = nullptr;
     m_sharedMemory.Close();
@@ -194,11 +198,7 @@ void CContext::LoadApplicationPaths(bool useParentDirectory)
     std::snprintf(m_configPaths[kBatchCheck], kConfigPathSize, "%sBatch_Config.xml", directory);
     std::snprintf(m_configPaths[kStCheck], kConfigPathSize, "%sST_Config.xml", directory);
 
-    // A server edition reports a product type other than workstation (1).
-    OSVERSIONINFOEXA version{};
-    version.dwOSVersionInfoSize = sizeof version;
-    if (m_winBase->GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&version)))
-        m_workstation = version.wProductType == 1;
+    m_workstation = !m_versions->IsWindowsServer();
 }
 
 void CContext::LoadLanguageFile()

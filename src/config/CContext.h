@@ -13,6 +13,7 @@
 
 class CContextSystem;
 class CCredentialCipher;
+class CVersionHelper;
 class CWinBaseWrapper;
 class LastBootTimeUtils;
 
@@ -45,8 +46,8 @@ public:
     // Creates its own service objects and loads.
     CContext();
     // Takes ownership of the services (a null system gives the real one) and loads.
-    CContext(CWinBaseWrapper* winBase, LastBootTimeUtils* bootTime, CContextSystem* system = nullptr,
-             CCredentialCipher* cipher = nullptr);
+    CContext(CWinBaseWrapper* winBase, CVersionHelper* versions, LastBootTimeUtils* bootTime,
+             CContextSystem* system = nullptr, CCredentialCipher* cipher = nullptr);
     ~CContext() override;
     CContext(const CContext&) = delete;
     CContext& operator=(const CContext&) = delete;
@@ -279,6 +280,7 @@ private:
     char m_publicKey[kPublicKeySize] = {};
     uint32_t m_bootTime = 0;  // seconds since 1970, low 32 bits
     CWinBaseWrapper* m_winBase = nullptr;
+    CVersionHelper* m_versions = nullptr;
     LastBootTimeUtils* m_bootTimeUtils = nullptr;
     CSharedMemory m_sharedMemory;
     CContextSystem* m_system = nullptr;

@@ -17,6 +17,7 @@
 #include "config/CPerformanceUtils.h"
 #include "config/LastBootTimeUtils.h"
 #include "foundation/TextPlatform.h"
+#include "platform/CVersionHelper.h"
 #include "platform/SharedSection.h"
 #include "support/FakeKeySource.h"
 #include "support/FakePdhWrapper.h"
@@ -55,6 +56,16 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// Version predicates of a workstation or a server edition.
+class EditionVersions : public CVersionHelper {
+public:
+    explicit EditionVersions(bool server) : m_server(server) {}
+    bool IsWindowsServer() override { return m_server; }
+
+private:
+    bool m_server;
+};
+
 // Boot-time utilities that answer with a fixed time, or not at all.
 class FixedBootTime : public LastBootTimeUtils {
 public:
@@ -85,18 +96,13 @@ protected:
         system->sharedMemoryName =
             "Local\\AssetscanContextTest" +
             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-        OSVERSIONINFOEXA version{};
-        version.dwOSVersionInfoSize = sizeof version;
-        version.dwMajorVersion = 10;
-        version.wProductType = 1;  // workstation
-        winBase->version = version;
     }
     ~ContextTest() override { HD_RemoveSharedSection(system->sharedMemoryName.c_str()); }
 
     std::unique_ptr<CContext> Load()
     {
-        return std::make_unique<CContext>(new CFakeWinBaseWrapper(winBase), new FixedBootTime(bootTime),
-                                          new TestContextSystem(system));
+        return std::make_unique<CContext>(new CFakeWinBaseWrapper(winBase), new EditionVersions(server),
+                                          new FixedBootTime(bootTime), new TestContextSystem(system));
     }
     std::string Settings() const { return dir.Read("settings.ini"); }
     void WriteSettings(const std::string& content) { dir.Write("settings.ini", content); }
@@ -106,4 +112,5 @@ protected:
     std::shared_ptr<TestContextSystem::State> system = std::make_shared<TestContextSystem::State>();
     std::shared_ptr<CFakeWinBaseWrapper::State> winBase = std::make_shared<CFakeWinBaseWrapper::State>();
     std::optional<std::int64_t> bootTime = kContextNow - 3600;
+    bool server = false;
 };

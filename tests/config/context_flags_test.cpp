@@ -279,8 +279,8 @@ class RebootTest : public ContextTest {
 protected:
     std::unique_ptr<CContext> LoadWithRebootFake()
     {
-        return std::make_unique<CContext>(new RebootFake(winBase, script), new FixedBootTime(bootTime),
-                                          new TestContextSystem(system));
+        return std::make_unique<CContext>(new RebootFake(winBase, script), new EditionVersions(false),
+                                          new FixedBootTime(bootTime), new TestContextSystem(system));
     }
     std::shared_ptr<RebootFake::Script> script = std::make_shared<RebootFake::Script>();
 };

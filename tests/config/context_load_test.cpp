@@ -189,19 +189,14 @@ TEST_F(ContextTest, DailySafetyCheckHourDefaultFollowsTheEdition)
 {
     const struct {
         const char* name;
-        std::optional<BYTE> productType;  // none: the version query fails
+        bool server;
         int hour;
     } cases[] = {
-        {"workstation", 1, 10},
-        {"domain controller", 2, 6},
-        {"server", 3, 6},
-        {"unknown edition", std::nullopt, 10},
+        {"workstation", false, 10},
+        {"server", true, 6},
     };
     for (const auto& c : cases) {
-        if (c.productType)
-            winBase->version->wProductType = *c.productType;
-        else
-            winBase->version.reset();
+        server = c.server;
         auto context = Load();
         EXPECT_EQ(context->GetDailySafetyCheckHour(), c.hour) << c.name;
         EXPECT_EQ(context->GetWorkstation(), c.hour == 10) << c.name;
