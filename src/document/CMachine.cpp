@@ -57,7 +57,7 @@ CMachine::CMachine(const CWString& address, const CWString& name, const CWString
                    CRegistry* registry, CWMI* wmi, CMSIWrapper* installer, COperatingSystemInfo* osInfo,
                    CMachineSteps* steps, CComms* comms)
     : m_registry(registry), m_wmi(wmi), m_installer(installer), m_osInfo(osInfo),
-      m_steps(steps ? steps : new CMachineSteps()), m_comms(comms ? comms : new CComms())
+      m_softwareList(new CMSIWrapper(), page), m_steps(steps ? steps : new CMachineSteps()), m_comms(comms ? comms : new CComms())
 {
     Initialize(address, name, domain, page);
 }
@@ -145,8 +145,7 @@ bool CMachine::Scan()
     SetMachineAttribute(CWString("IsAgentPC"), CWString("true"));
     const bool registryScanned = m_steps->ScanRegistry(*this);
     const bool wmiScanned = m_steps->ScanWMI(*this);
-    if (m_machine)
-        m_software = m_steps->WriteSoftware(*this, *m_machine);
+    m_software = m_softwareList.WriteTo(m_machine);
     return registryScanned || wmiScanned;
 }
 

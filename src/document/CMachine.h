@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/CWString.h"
+#include "inventory/CSoftware.h"
 
 class CComms;
 class CMachineSteps;
@@ -51,8 +52,9 @@ public:
     // non-virtual address marks the machine as having a physical card.
     void AddMacAddress(const CWString& mac);
 
-    // Collects the inventory: registry, WMI and installer, then the software element. True when
-    // the registry scan succeeded in every pass or the WMI general data was obtained.
+    // Collects the inventory: registry, WMI and installer, then the software list writes the
+    // software element. True when the registry scan succeeded in every pass or the WMI general
+    // data was obtained.
     bool Scan();
 
     void SetMachineAttribute(const CWString& name, const CWString& value);
@@ -90,6 +92,7 @@ public:
     CWMI* GetWmi() const { return m_wmi; }
     CMSIWrapper* GetInstaller() const { return m_installer; }
     COperatingSystemInfo* GetOsInfo() const { return m_osInfo; }
+    CSoftware& GetSoftwareList() { return m_softwareList; }
 
     // Written by the inventory steps, read by the scan log.
     bool agentInstalled = false;
@@ -117,6 +120,7 @@ private:
     COperatingSystemInfo* m_osInfo = nullptr;
     CChassisClassifier m_chassis;
     std::uint32_t codePage = kDocumentCodePage;
+    CSoftware m_softwareList;
     CMachineSteps* m_steps = nullptr;
     CComms* m_comms = nullptr;
 };

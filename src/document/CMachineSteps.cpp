@@ -1,7 +1,5 @@
 #include "document/CMachineSteps.h"
 
-#include <tinyxml.h>
-
 #include "document/CMachine.h"
 
 CMachineSteps::~CMachineSteps() = default;
@@ -19,11 +17,4 @@ bool CMachineSteps::ScanWMI(CMachine& machine)
 {
     machine.statusFlags |= CMachine::kNoWmiGeneralData;
     return false;
-}
-
-TiXmlElement* CMachineSteps::WriteSoftware(CMachine&, TiXmlElement& machineElement)
-{
-    auto* software = new TiXmlElement("software");
-    machineElement.LinkEndChild(software);
-    return software;
 }

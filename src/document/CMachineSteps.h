@@ -1,12 +1,11 @@
 #pragma once
 
 class CMachine;
-class TiXmlElement;
 
 // The collection steps a machine record runs, in the order the record calls them: two while it
-// is built, three in Scan. The inventory supplies the real ones; this base does nothing a step
-// would have to make up: it collects nothing, reports the WMI general data as not obtained and
-// writes an empty software list.
+// is built, two in Scan (before the software list is written). The inventory supplies the real
+// ones; this base does nothing a step would have to make up: it collects nothing and reports the
+// WMI general data as not obtained.
 class CMachineSteps {
 public:
     CMachineSteps() = default;
@@ -20,6 +19,4 @@ public:
     virtual bool ScanRegistry(CMachine& machine);
     // The WMI catalogue and the installer products; true when the WMI general data was obtained.
     virtual bool ScanWMI(CMachine& machine);
-    // Appends the software element to the machine element and returns it (none on failure).
-    virtual TiXmlElement* WriteSoftware(CMachine& machine, TiXmlElement& machineElement);
 };

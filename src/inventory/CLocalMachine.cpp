@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/CVersionHelper.h"
 #include "platform/CWinBaseWrapper.h"
 
 namespace {
@@ -51,20 +52,16 @@ std::unique_ptr<CLocalMachine>& ProcessLocalMachine()
 
 }  // namespace
 
-CLocalMachine::CLocalMachine()
-    // The server-edition test joins when the version helper is available; until then the
-    // computer counts as a workstation.
-    : CLocalMachine(new CNetworkSource(), new CWinBaseWrapper(), [] { return false; })
-{
-}
+CLocalMachine::CLocalMachine() : CLocalMachine(new CNetworkSource(), new CWinBaseWrapper(), new CVersionHelper()) {}
 
-CLocalMachine::CLocalMachine(CNetworkSource* network, CWinBaseWrapper* winBase, std::function<bool()> isServer)
-    : m_network(network), m_winBase(winBase), m_isServer(std::move(isServer))
+CLocalMachine::CLocalMachine(CNetworkSource* network, CWinBaseWrapper* winBase, CVersionHelper* versionHelper)
+    : m_versionHelper(versionHelper), m_network(network), m_winBase(winBase)
 {
 }
 
 CLocalMachine::~CLocalMachine()
 {
+    delete m_versionHelper;
     delete m_network;
     delete m_winBase;
 }
@@ -91,7 +88,7 @@ void CLocalMachine::LoadNetworkIdentity()
             m_computerName = CWString(longer.c_str());
     }
 
-    m_workstation = !(m_isServer && m_isServer());
+    m_workstation = !m_versionHelper->IsWindowsServer();
 }
 
 void CLocalMachine::AddMacAddress(const CWString& mac)

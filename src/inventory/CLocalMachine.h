@@ -2,12 +2,12 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "foundation/CWString.h"
 #include "platform/CNetworkSource.h"
 
+class CVersionHelper;
 class CWinBaseWrapper;
 
 // This computer's network identity: its IPv4 address table, up to three MAC addresses, its
@@ -21,8 +21,8 @@ public:
 
     // The platform's network tables, computer name and version tests.
     CLocalMachine();
-    // The caller's network source and wrapper (owned from here on) and server-edition test.
-    CLocalMachine(CNetworkSource* network, CWinBaseWrapper* winBase, std::function<bool()> isServer);
+    // The caller's network source, wrapper and version tests, owned from here on.
+    CLocalMachine(CNetworkSource* network, CWinBaseWrapper* winBase, CVersionHelper* versionHelper);
     virtual ~CLocalMachine();
     CLocalMachine(const CLocalMachine&) = delete;
     CLocalMachine& operator=(const CLocalMachine&) = delete;
@@ -61,9 +61,9 @@ public:
     static std::uint32_t PackDottedAddress(const std::string& address);
 
 private:
+    CVersionHelper* m_versionHelper;
     CNetworkSource* m_network;
     CWinBaseWrapper* m_winBase;
-    std::function<bool()> m_isServer;
     bool m_hasAddressTable = false;
     std::vector<std::uint32_t> m_addresses;
     CWString m_computerName;

@@ -295,15 +295,16 @@ TEST(Machine, ScanRunsRegistryThenWmiThenSoftware)
         script.wmi = [&](CMachine& m) {
             m.SetMachineAttribute(CWString("OS"), CWString("from WMI"));
             m.SetMachineAttribute(CWString("UUID"), CWString(""));
+            // The installer products come last in the WMI step; the list is written after it.
+            m.GetSoftwareList().Add(SoftwareItem(CWString("Product"), CWString("1.0"), CWString()));
             return c.wmi;
         };
-        script.software = [](TiXmlElement& software) { software.LinkEndChild(new TiXmlElement("item")); };
         auto machine = NewMachine(script);
         machine->statusFlags = 0xFF;
         script.calls.clear();
 
         EXPECT_EQ(machine->Scan(), c.result) << c.registry << c.wmi;
-        EXPECT_EQ(script.calls, (std::vector<std::string>{"ScanRegistry", "ScanWMI", "WriteSoftware"}));
+        EXPECT_EQ(script.calls, (std::vector<std::string>{"ScanRegistry", "ScanWMI"}));
         EXPECT_EQ(machine->statusFlags, CMachine::kSoftwareIncomplete);
         EXPECT_EQ(AttributesOf(machine->GetMachine()), (Attributes{
                                                            {"ip", "127.0.0.1"},
@@ -314,7 +315,8 @@ TEST(Machine, ScanRunsRegistryThenWmiThenSoftware)
                                                            {"UUID", ""},
                                                        }));
         ASSERT_NE(machine->GetSoftware(), nullptr);
-        EXPECT_EQ(machine->GetSoftware()->Parent(), machine->GetMachine());
+        EXPECT_EQ(machine->GetSoftware(), machine->GetMachine()->LastChild());
+        EXPECT_STREQ(machine->GetSoftware()->FirstChildElement("item")->GetText(), "Product");
         EXPECT_EQ(machine->GetSoftwareItemCount(), -1);
         machine->statusFlags = 0;
         EXPECT_EQ(machine->GetSoftwareItemCount(), 1);

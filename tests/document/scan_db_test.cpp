@@ -46,13 +46,6 @@ std::unique_ptr<CScanDB> NewDatabase(std::int32_t deviceId = 4711)
     return std::make_unique<CScanDB>(new FixedClock(), new FixedLocalTime(), [deviceId] { return deviceId; });
 }
 
-std::string Latin1(const std::u16string& text)
-{
-    std::string narrow;
-    CWString(text).ToNarrowStringInCodePage(narrow, CMachine::kDocumentCodePage, '?');
-    return narrow;
-}
-
 // The machine of the fixture files: fixed identity, two hardware items and three software items
 // whose texts hold markup, quotes, a character outside Latin-1 and, unless `strict`, a control
 // character.
@@ -68,29 +61,23 @@ std::unique_ptr<CMachine> GoldenMachine(FakeMachineSteps::Script& script, bool s
         m.SetMachineAttribute(CWString("UserName"), CWString("O'Brien"));
         return true;
     };
-    script.wmi = [](CMachine& m) {
+    script.wmi = [strict](CMachine& m) {
         m.SetMachineAttribute(CWString("OS"), CWString("Windows 7 \"Pro\" & more"));
         m.AddHardwareItem(CWString("1"), 1000);
         m.AddItemProperty(CWString("Name"), CWString("Intel(R) Core(TM) i5"));
         m.AddItemProperty(CWString("Speed"), CWString("2400"));
         m.AddHardwareItem(CWString("4"), 4000);
         m.AddItemProperty(CWString("Capacity"), CWString("4294967296"));
+
+        // Printed in ordinal order: "<" before "B" before "T".
+        CSoftware& software = m.GetSoftwareList();
+        SoftwareItem tools(CWString(u"Tools & \"Utilities\" <x64> 'beta'"), CWString("1.0"), CWString());
+        tools.SetManufacturer(CWString(u"Caf\u00e9 & Co <EU>"));
+        software.Add(tools);
+        software.Add(SoftwareItem(CWString(strict ? u"Bell Ring \u20acuro" : u"Bell\u0007Ring \u20acuro"), CWString(),
+                                  CWString("20240101")));
+        software.Add(SoftwareItem(CWString("</item><item>"), CWString(), CWString()));
         return true;
-    };
-    script.software = [strict](TiXmlElement& software) {
-        auto* product = new TiXmlElement("item");
-        product->SetAttribute(std::string("Manufacturer"), Latin1(u"Caf\u00e9 & Co <EU>"));
-        product->SetAttribute("Version", "1.0");
-        product->LinkEndChild(new TiXmlText(Latin1(u"Tools & \"Utilities\" <x64> 'beta'")));
-        software.LinkEndChild(product);
-        auto* odd = new TiXmlElement("item");
-        odd->SetAttribute("InstallDate", "20240101");
-        odd->LinkEndChild(new TiXmlText(Latin1(strict ? u"Bell Ring \u20acuro" : u"Bell\u0007Ring \u20acuro")));
-        software.LinkEndChild(odd);
-        auto* hostile = new TiXmlElement("item");
-        hostile->SetAttribute("kb", "KB123");
-        hostile->LinkEndChild(new TiXmlText("</item><item>"));
-        software.LinkEndChild(hostile);
     };
     auto machine = std::make_unique<CMachine>(CWString("127.0.0.1"), CWString(), CWString(),
                                               CMachine::kDocumentCodePage, nullptr, nullptr, nullptr, nullptr,
@@ -137,12 +124,12 @@ TEST(ScanDB, PrintsTheGoldenDocument)
             parsed.RootElement()->FirstChildElement("machine")->FirstChildElement("software");
         ASSERT_NE(software, nullptr);
         const TiXmlElement* item = software->FirstChildElement("item");
-        EXPECT_STREQ(item->Attribute("Manufacturer"), "Caf\xE9 & Co <EU>");
-        EXPECT_STREQ(item->GetText(), "Tools & \"Utilities\" <x64> 'beta'");
+        EXPECT_STREQ(item->GetText(), "</item><item>");
         item = item->NextSiblingElement();
         EXPECT_STREQ(item->GetText(), strict ? "Bell Ring ?uro" : "Bell\x07Ring ?uro");
         item = item->NextSiblingElement();
-        EXPECT_STREQ(item->GetText(), "</item><item>");
+        EXPECT_STREQ(item->Attribute("Manufacturer"), "Caf\xE9 & Co <EU>");
+        EXPECT_STREQ(item->GetText(), "Tools & \"Utilities\" <x64> 'beta'");
         EXPECT_EQ(item->NextSiblingElement(), nullptr);
         EXPECT_STREQ(parsed.RootElement()->FirstChildElement("machine")->Attribute("OS"),
                      "Windows 7 \"Pro\" & more");

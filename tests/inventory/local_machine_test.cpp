@@ -20,7 +20,7 @@ struct Loaded {
     void Load(std::string name = "PC1", bool server = false)
     {
         machine = std::make_unique<CLocalMachine>(new FakeNetworkSource(state), new FakeComputerName(name),
-                                                  [server] { return server; });
+                                                  new FakeEdition(server));
         machine->LoadNetworkIdentity();
     }
     std::vector<std::string> Macs() const
@@ -236,7 +236,7 @@ TEST(LocalMachine, ProcessWideObjectCanBeReplaced)
 {
     FakeNetworkSource::State state;
     state.adapters = {M("00:11:22:33:44:55")};
-    auto* fake = new CLocalMachine(new FakeNetworkSource(state), new FakeComputerName("PC"), [] { return false; });
+    auto* fake = new CLocalMachine(new FakeNetworkSource(state), new FakeComputerName("PC"), new FakeEdition(false));
     CLocalMachine* previous = HD_SetLocalMachine(fake);
     HD_GetLocalMachine().LoadNetworkIdentity();
     EXPECT_EQ(HD_GetLocalMachine().GetMacAddress(0).GetNarrowString(), "00:11:22:33:44:55");

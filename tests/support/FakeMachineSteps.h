@@ -4,12 +4,11 @@
 #include <string>
 #include <vector>
 
-#include <tinyxml.h>
-
 #include "document/CMachine.h"
 #include "document/CMachineSteps.h"
 
-// Inventory steps that record their order and run what a test gives them.
+// Inventory steps that record their order and run what a test gives them (by default they
+// succeed and collect nothing).
 class FakeMachineSteps : public CMachineSteps {
 public:
     struct Script {
@@ -18,7 +17,6 @@ public:
         std::function<void(CMachine&)> domainRole;
         std::function<bool(CMachine&)> registry;
         std::function<bool(CMachine&)> wmi;
-        std::function<void(TiXmlElement& software)> software;
     };
 
     explicit FakeMachineSteps(Script& script) : m_script(script) {}
@@ -44,14 +42,6 @@ public:
     {
         m_script.calls.push_back("ScanWMI");
         return m_script.wmi ? m_script.wmi(machine) : true;
-    }
-    TiXmlElement* WriteSoftware(CMachine& machine, TiXmlElement& machineElement) override
-    {
-        m_script.calls.push_back("WriteSoftware");
-        TiXmlElement* software = CMachineSteps::WriteSoftware(machine, machineElement);
-        if (m_script.software)
-            m_script.software(*software);
-        return software;
     }
 
 private:

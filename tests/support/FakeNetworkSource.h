@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/CNetworkSource.h"
+#include "platform/CVersionHelper.h"
 #include "platform/CWinBaseWrapper.h"
 
 // Network tables as plain data, with the status each call answers and a record of the calls.
@@ -155,4 +156,14 @@ public:
 private:
     std::string m_name;
     DWORD m_error = ERROR_SUCCESS;
+};
+
+// A server or a workstation edition.
+class FakeEdition : public CVersionHelper {
+public:
+    explicit FakeEdition(bool server) : m_server(server) {}
+    bool IsWindowsServer() override { return m_server; }
+
+private:
+    bool m_server;
 };

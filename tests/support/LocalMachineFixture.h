@@ -21,7 +21,7 @@ public:
             m_state.addresses.push_back(CLocalMachine::PackDottedAddress(address));
         m_state.hasTable = hasTable;
         auto* machine =
-            new CLocalMachine(new FakeNetworkSource(m_state), new FakeComputerName("PC1"), [server] { return server; });
+            new CLocalMachine(new FakeNetworkSource(m_state), new FakeComputerName("PC1"), new FakeEdition(server));
         machine->LoadNetworkIdentity();
         m_previous = HD_SetLocalMachine(machine);
     }
