@@ -12,7 +12,7 @@ namespace {
 
 enum class Size { Default, Char, Short, Long32, Long64, SizeT, PtrDiff, IntMax, LongDouble, Wide };
 
-struct Spec {
+struct Directive {
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -31,18 +31,18 @@ void AppendAscii(std::u16string& out, std::string_view text)
 
 // Writes prefix (sign, radix prefix) and body into the field: spaces on the left or right, or
 // zeros between prefix and body when the zero flag applies.
-void Emit(std::u16string& out, const Spec& spec, std::u16string_view prefix, std::u16string_view body,
+void Emit(std::u16string& out, const Directive& directive, std::u16string_view prefix, std::u16string_view body,
           bool zeroPadAllowed)
 {
     const size_t used = prefix.size() + body.size();
-    const size_t pad = spec.width > 0 && static_cast<size_t>(spec.width) > used
-                           ? static_cast<size_t>(spec.width) - used
+    const size_t pad = directive.width > 0 && static_cast<size_t>(directive.width) > used
+                           ? static_cast<size_t>(directive.width) - used
                            : 0;
-    if (spec.left) {
+    if (directive.left) {
         out.append(prefix);
         out.append(body);
         out.append(pad, u' ');
-    } else if (spec.zero && zeroPadAllowed) {
+    } else if (directive.zero && zeroPadAllowed) {
         out.append(prefix);
         out.append(pad, u'0');
         out.append(body);
@@ -100,16 +100,16 @@ uint64_t UnsignedArgument(Size size, va_list& args)
     }
 }
 
-void FormatInteger(std::u16string& out, const Spec& spec, char conversion, va_list& args)
+void FormatInteger(std::u16string& out, const Directive& directive, char conversion, va_list& args)
 {
     bool negative = false;
     uint64_t magnitude = 0;
     if (conversion == 'd' || conversion == 'i') {
-        const int64_t value = SignedArgument(spec.size, args);
+        const int64_t value = SignedArgument(directive.size, args);
         negative = value < 0;
         magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     } else {
-        magnitude = UnsignedArgument(spec.size, args);
+        magnitude = UnsignedArgument(directive.size, args);
     }
     const int base = (conversion == 'o') ? 8 : (conversion == 'x' || conversion == 'X') ? 16 : 10;
     char buffer[32];
@@ -120,21 +120,21 @@ void FormatInteger(std::u16string& out, const Spec& spec, char conversion, va_li
             if (c >= 'a' && c <= 'f')
                 c = static_cast<char>(c - 'a' + 'A');
     }
-    if (spec.precision >= 0) {
-        if (magnitude == 0 && spec.precision == 0)
+    if (directive.precision >= 0) {
+        if (magnitude == 0 && directive.precision == 0)
             digits.clear();
-        if (digits.size() < static_cast<size_t>(spec.precision))
-            digits.insert(0, static_cast<size_t>(spec.precision) - digits.size(), '0');
+        if (digits.size() < static_cast<size_t>(directive.precision))
+            digits.insert(0, static_cast<size_t>(directive.precision) - digits.size(), '0');
     }
     std::string prefix;
     if (conversion == 'd' || conversion == 'i') {
         if (negative)
             prefix = "-";
-        else if (spec.plus)
+        else if (directive.plus)
             prefix = "+";
-        else if (spec.space)
+        else if (directive.space)
             prefix = " ";
-    } else if (spec.alt) {
+    } else if (directive.alt) {
         if (conversion == 'o' && (digits.empty() || digits[0] != '0'))
             digits.insert(digits.begin(), '0');
         else if (conversion == 'x' && magnitude != 0)
@@ -142,7 +142,7 @@ void FormatInteger(std::u16string& out, const Spec& spec, char conversion, va_li
         else if (conversion == 'X' && magnitude != 0)
             prefix = "0X";
     }
-    Emit(out, spec, Widen(prefix), Widen(digits), spec.precision < 0);
+    Emit(out, directive, Widen(prefix), Widen(digits), directive.precision < 0);
 }
 
 std::string ToChars(double value, std::chars_format format, int precision)
@@ -184,18 +184,18 @@ void EnsurePoint(std::string& text)
     text.insert(exponent == std::string::npos ? text.size() : exponent, ".");
 }
 
-void FormatFloat(std::u16string& out, const Spec& spec, char conversion, va_list& args)
+void FormatFloat(std::u16string& out, const Directive& directive, char conversion, va_list& args)
 {
-    const double value = spec.size == Size::LongDouble ? static_cast<double>(va_arg(args, long double))
+    const double value = directive.size == Size::LongDouble ? static_cast<double>(va_arg(args, long double))
                                                        : va_arg(args, double);
     const bool upper = conversion == 'F' || conversion == 'E' || conversion == 'G' || conversion == 'A';
     const char lower = static_cast<char>(upper ? conversion - 'A' + 'a' : conversion);
     std::string prefix;
     if (std::signbit(value))
         prefix = "-";
-    else if (spec.plus)
+    else if (directive.plus)
         prefix = "+";
-    else if (spec.space)
+    else if (directive.space)
         prefix = " ";
 
     std::string body;
@@ -204,16 +204,16 @@ void FormatFloat(std::u16string& out, const Spec& spec, char conversion, va_list
         body = std::isnan(value) ? "nan" : "inf";
     } else {
         const double magnitude = std::fabs(value);
-        const int precision = spec.precision < 0 ? 6 : spec.precision;
+        const int precision = directive.precision < 0 ? 6 : directive.precision;
         switch (lower) {
         case 'f':
             body = ToChars(magnitude, std::chars_format::fixed, precision);
-            if (spec.alt)
+            if (directive.alt)
                 EnsurePoint(body);
             break;
         case 'e':
             body = ToChars(magnitude, std::chars_format::scientific, precision);
-            if (spec.alt)
+            if (directive.alt)
                 EnsurePoint(body);
             break;
         case 'g': {
@@ -224,15 +224,15 @@ void FormatFloat(std::u16string& out, const Spec& spec, char conversion, va_list
                 body = ToChars(magnitude, std::chars_format::fixed, significant - 1 - exponent);
             else
                 body = probe;
-            if (spec.alt)
+            if (directive.alt)
                 EnsurePoint(body);
             else
                 StripFractionZeros(body);
             break;
         }
         default:  // 'a'
-            body = ToChars(magnitude, std::chars_format::hex, spec.precision);
-            if (spec.alt)
+            body = ToChars(magnitude, std::chars_format::hex, directive.precision);
+            if (directive.alt)
                 EnsurePoint(body);
             prefix += "0x";
             break;
@@ -246,7 +246,7 @@ void FormatFloat(std::u16string& out, const Spec& spec, char conversion, va_list
             if (c == 'x')
                 c = 'X';
     }
-    Emit(out, spec, Widen(prefix), Widen(body), finite);
+    Emit(out, directive, Widen(prefix), Widen(body), finite);
 }
 
 std::u16string NarrowToWide(const char* text)
@@ -256,7 +256,7 @@ std::u16string NarrowToWide(const char* text)
     return wide;
 }
 
-void FormatString(std::u16string& out, const Spec& spec, bool wide, va_list& args)
+void FormatString(std::u16string& out, const Directive& directive, bool wide, va_list& args)
 {
     std::u16string text;
     if (wide) {
@@ -265,7 +265,7 @@ void FormatString(std::u16string& out, const Spec& spec, bool wide, va_list& arg
             text = u"(null)";
         } else {
             size_t length = 0;
-            while (value[length] && (spec.precision < 0 || length < static_cast<size_t>(spec.precision)))
+            while (value[length] && (directive.precision < 0 || length < static_cast<size_t>(directive.precision)))
                 ++length;
             text.assign(value, length);
         }
@@ -273,12 +273,12 @@ void FormatString(std::u16string& out, const Spec& spec, bool wide, va_list& arg
         const char* value = va_arg(args, const char*);
         text = value ? NarrowToWide(value) : u"(null)";
     }
-    if (spec.precision >= 0 && text.size() > static_cast<size_t>(spec.precision))
-        text.resize(static_cast<size_t>(spec.precision));
-    Emit(out, spec, u"", text, false);
+    if (directive.precision >= 0 && text.size() > static_cast<size_t>(directive.precision))
+        text.resize(static_cast<size_t>(directive.precision));
+    Emit(out, directive, u"", text, false);
 }
 
-void FormatChar(std::u16string& out, const Spec& spec, bool wide, va_list& args)
+void FormatChar(std::u16string& out, const Directive& directive, bool wide, va_list& args)
 {
     const int value = va_arg(args, int);
     std::u16string text;
@@ -291,17 +291,17 @@ void FormatChar(std::u16string& out, const Spec& spec, bool wide, va_list& args)
         else
             HD_MultiByteToWide(HD_CP_ACP, &byte, 1, false, text);
     }
-    Emit(out, spec, u"", text, false);
+    Emit(out, directive, u"", text, false);
 }
 
-void FormatPointer(std::u16string& out, const Spec& spec, va_list& args)
+void FormatPointer(std::u16string& out, const Directive& directive, va_list& args)
 {
     const auto value = reinterpret_cast<uintptr_t>(va_arg(args, void*));
     char buffer[2 * sizeof(void*) + 1];
     static const char kHex[] = "0123456789ABCDEF";
     for (size_t i = 0; i < 2 * sizeof(void*); ++i)
         buffer[i] = kHex[(value >> (4 * (2 * sizeof(void*) - 1 - i))) & 0xF];
-    Emit(out, spec, u"", Widen(std::string_view(buffer, 2 * sizeof(void*))), false);
+    Emit(out, directive, u"", Widen(std::string_view(buffer, 2 * sizeof(void*))), false);
 }
 
 bool IsDigit(char16_t c)
@@ -330,101 +330,101 @@ std::u16string HD_FormatWide(const char16_t* format, va_list args)
             ++p;
             continue;
         }
-        Spec spec;
+        Directive directive;
         for (;; ++p) {
             if (*p == u'-')
-                spec.left = true;
+                directive.left = true;
             else if (*p == u'+')
-                spec.plus = true;
+                directive.plus = true;
             else if (*p == u' ')
-                spec.space = true;
+                directive.space = true;
             else if (*p == u'#')
-                spec.alt = true;
+                directive.alt = true;
             else if (*p == u'0')
-                spec.zero = true;
+                directive.zero = true;
             else
                 break;
         }
         if (*p == u'*') {
-            spec.width = va_arg(ap, int);
-            if (spec.width < 0) {
-                spec.left = true;
-                spec.width = -spec.width;
+            directive.width = va_arg(ap, int);
+            if (directive.width < 0) {
+                directive.left = true;
+                directive.width = -directive.width;
             }
             ++p;
         } else {
             while (IsDigit(*p))
-                spec.width = spec.width * 10 + (*p++ - u'0');
+                directive.width = directive.width * 10 + (*p++ - u'0');
         }
         if (*p == u'.') {
             ++p;
-            spec.precision = 0;
+            directive.precision = 0;
             if (*p == u'*') {
-                spec.precision = va_arg(ap, int);
-                if (spec.precision < 0)
-                    spec.precision = -1;
+                directive.precision = va_arg(ap, int);
+                if (directive.precision < 0)
+                    directive.precision = -1;
                 ++p;
             } else {
                 while (IsDigit(*p))
-                    spec.precision = spec.precision * 10 + (*p++ - u'0');
+                    directive.precision = directive.precision * 10 + (*p++ - u'0');
             }
         }
         switch (*p) {
         case u'h':
-            spec.size = p[1] == u'h' ? Size::Char : Size::Short;
+            directive.size = p[1] == u'h' ? Size::Char : Size::Short;
             p += p[1] == u'h' ? 2 : 1;
             break;
         case u'l':
-            spec.size = p[1] == u'l' ? Size::Long64 : Size::Long32;
+            directive.size = p[1] == u'l' ? Size::Long64 : Size::Long32;
             p += p[1] == u'l' ? 2 : 1;
             break;
         case u'q':
-            spec.size = Size::Long64;
+            directive.size = Size::Long64;
             ++p;
             break;
         case u'L':
-            spec.size = Size::LongDouble;
+            directive.size = Size::LongDouble;
             ++p;
             break;
         case u'I':
             if (p[1] == u'6' && p[2] == u'4') {
-                spec.size = Size::Long64;
+                directive.size = Size::Long64;
                 p += 3;
             } else if (p[1] == u'3' && p[2] == u'2') {
-                spec.size = Size::Long32;
+                directive.size = Size::Long32;
                 p += 3;
             } else {
-                spec.size = Size::SizeT;
+                directive.size = Size::SizeT;
                 ++p;
             }
             break;
         case u'z':
-            spec.size = Size::SizeT;
+            directive.size = Size::SizeT;
             ++p;
             break;
         case u't':
-            spec.size = Size::PtrDiff;
+            directive.size = Size::PtrDiff;
             ++p;
             break;
         case u'j':
-            spec.size = Size::IntMax;
+            directive.size = Size::IntMax;
             ++p;
             break;
         case u'w':
-            spec.size = Size::Wide;
+            directive.size = Size::Wide;
             ++p;
             break;
         default:
             break;
         }
         const char16_t conversion = *p;
-        if (conversion == 0) {  // the format ends inside a specification
+        if (conversion == 0) {  // the format ends inside a conversion
             out.append(start);
             break;
         }
         ++p;
-        const bool narrowSize = spec.size == Size::Short || spec.size == Size::Char;
-        const bool wideSize = spec.size == Size::Long32 || spec.size == Size::Wide;
+        const bool narrowSize = directive.size == Size::Short || directive.size == Size::Char;
+        const bool wideSize = directive.size == Size::Long32 || directive.size == Size::Wide;
         switch (conversion) {
         case u'd':
         case u'i':
@@ -432,7 +432,7 @@ std::u16string HD_FormatWide(const char16_t* format, va_list args)
         case u'o':
         case u'x':
         case u'X':
-            FormatInteger(out, spec, static_cast<char>(conversion), ap);
+            FormatInteger(out, directive, static_cast<char>(conversion), ap);
             break;
         case u'f':
         case u'F':
@@ -442,22 +442,22 @@ std::u16string HD_FormatWide(const char16_t* format, va_list args)
         case u'G':
         case u'a':
         case u'A':
-            FormatFloat(out, spec, static_cast<char>(conversion), ap);
+            FormatFloat(out, directive, static_cast<char>(conversion), ap);
             break;
         case u's':
-            FormatString(out, spec, !narrowSize, ap);
+            FormatString(out, directive, !narrowSize, ap);
             break;
         case u'S':
-            FormatString(out, spec, wideSize, ap);
+            FormatString(out, directive, wideSize, ap);
             break;
         case u'c':
-            FormatChar(out, spec, !narrowSize, ap);
+            FormatChar(out, directive, !narrowSize, ap);
             break;
         case u'C':
-            FormatChar(out, spec, wideSize, ap);
+            FormatChar(out, directive, wideSize, ap);
             break;
         case u'p':
-            FormatPointer(out, spec, ap);
+            FormatPointer(out, directive, ap);
             break;
         case u'n':
             (void)va_arg(ap, void*);  // never written: a format must not store through an argument
