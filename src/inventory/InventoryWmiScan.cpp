@@ -26,9 +26,9 @@ std::string DocumentText(const CWString& value)
 
 bool CInventorySteps::GeneralCallback(const CWString& name, const CWString& value, void* context)
 {
-    auto& [machine, steps] = *static_cast<WmiRecordContext*>(context);
+    CMachine& machine = *static_cast<CMachine*>(context);
     if (Is(name, "caption")) {
-        steps.SetOperatingSystemName(machine, value);
+        SetOperatingSystemName(machine, value);
     } else if (Is(name, "registereduser") || Is(name, "primaryownername")) {
         if (!value.IsEmpty())
             machine.SetMachineAttribute(CWString("UserName"), value);
@@ -42,7 +42,7 @@ bool CInventorySteps::GeneralCallback(const CWString& name, const CWString& valu
 
 bool CInventorySteps::SystemSerialCallback(const CWString& name, const CWString& value, void* context)
 {
-    CMachine& machine = static_cast<WmiRecordContext*>(context)->machine;
+    CMachine& machine = *static_cast<CMachine*>(context);
     if (Is(name, "serialnumber")) {
         CWString serial(value);
         serial.TrimChar(u' ', CWString::kTrimBoth);
@@ -62,7 +62,7 @@ bool CInventorySteps::SystemSerialCallback(const CWString& name, const CWString&
 
 bool CInventorySteps::HardwareItemCallback(const CWString& name, const CWString& value, void* context)
 {
-    CMachine& machine = static_cast<WmiRecordContext*>(context)->machine;
+    CMachine& machine = *static_cast<CMachine*>(context);
     TiXmlElement* item = machine.GetCurrentItem();
     const char* itemName = item ? item->Attribute("name") : nullptr;
     const HardwarePropertyAction action =

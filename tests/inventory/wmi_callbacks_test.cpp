@@ -47,9 +47,8 @@ public:
 
     void Deliver(Callback callback, const Properties& properties)
     {
-        CInventorySteps::WmiRecordContext context{*m_machine, *m_steps};
         for (const auto& [name, value] : properties)
-            EXPECT_TRUE(callback(name, value, &context));
+            EXPECT_TRUE(callback(name, value, m_machine.get()));
     }
 
     // One hardware record of a numbered row, as the catalogue scan makes it.
@@ -92,7 +91,7 @@ TEST_F(WmiCallbacks, GeneralPropertiesBecomeMachineAttributes)
     EXPECT_EQ(Attribute("Version"), "6.1.7601");
     EXPECT_EQ(Attribute("UUID"), "");
     // The operating system is listed as installed software, without version or date.
-    const SoftwareItem* os = m_steps->GetSoftware().Find(u"microsoft windows 7 professional");
+    const SoftwareItem* os = m_machine->GetSoftwareList().Find(u"microsoft windows 7 professional");
     ASSERT_NE(os, nullptr);
     EXPECT_TRUE(os->GetVersion().IsEmpty());
     EXPECT_TRUE(os->GetInstallDate().IsEmpty());
