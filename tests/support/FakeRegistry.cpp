@@ -61,13 +61,18 @@ Key& Tree(State& state, FakeRegView view, HKEY root, const std::vector<std::stri
     return state.trees[{root, split ? int(view) : int(kView64)}];
 }
 
+std::string Folded(const std::string& name)
+{
+    std::string folded(name);
+    for (char& c : folded)
+        c = Fold(c);
+    return folded;
+}
+
 Key* Child(Key& key, const std::string& name)
 {
-    for (auto& [childName, child] : key.subkeys) {
-        if (SameName(childName, name))
-            return child.get();
-    }
-    return nullptr;
+    const auto found = key.index.find(Folded(name));
+    return found == key.index.end() ? nullptr : found->second;
 }
 
 Key* Find(State& state, FakeRegView view, HKEY root, const std::vector<std::string>& path)
@@ -89,8 +94,7 @@ Key& Make(State& state, FakeRegView view, HKEY root, const std::vector<std::stri
     for (const std::string& part : path) {
         Key* child = Child(*key, part);
         if (!child) {
-            key->subkeys.emplace_back(part, std::make_unique<Key>());
-            child = key->subkeys.back().second.get();
+            child = &key->AddSubKey(part);
             child->lastWrite = state.now;
             if (created)
                 *created = true;
@@ -268,6 +272,32 @@ std::string NarrowData(DWORD type, const BYTE* data, DWORD size)
 
 CFakeRegistry::CFakeRegistry() : state(std::make_shared<State>()) {}
 
+CFakeRegistry::Key& CFakeRegistry::Key::AddSubKey(const std::string& name)
+{
+    subkeys.emplace_back(name, std::make_unique<Key>());
+    Key* child = subkeys.back().second.get();
+    index.try_emplace(Folded(name), child);
+    return *child;
+}
+
+bool CFakeRegistry::Key::RemoveSubKey(const std::string& name)
+{
+    auto it = std::find_if(subkeys.begin(), subkeys.end(),
+                           [&](const auto& entry) { return SameName(entry.first, name); });
+    if (it == subkeys.end())
+        return false;
+    subkeys.erase(it);
+    // Another subkey of the same name (only the fake can make one) takes the removed one's place.
+    index.erase(Folded(name));
+    for (auto& [childName, child] : subkeys) {
+        if (SameName(childName, name)) {
+            index.emplace(Folded(name), child.get());
+            break;
+        }
+    }
+    return true;
+}
+
 CWinRegWrapper* CFakeRegistry::NewWrapper() const { return new CFakeRegWrapper(state); }
 
 void CFakeRegistry::CreateKey(FakeRegView view, HKEY root, const std::string& path)
@@ -278,8 +308,7 @@ void CFakeRegistry::CreateKey(FakeRegView view, HKEY root, const std::string& pa
 void CFakeRegistry::CreateSubKey(FakeRegView view, HKEY root, const std::string& parentPath, const std::string& name)
 {
     Key& parent = Make(*state, view, root, Split(parentPath));
-    parent.subkeys.emplace_back(name, std::make_unique<Key>());
-    parent.subkeys.back().second->lastWrite = state->now;
+    parent.AddSubKey(name).lastWrite = state->now;
 }
 
 void CFakeRegistry::SetValue(FakeRegView view, HKEY root, const std::string& path, const std::string& name,
@@ -538,11 +567,8 @@ LONG CFakeRegWrapper::SHDeleteKeyW(HKEY key, LPCWSTR subKey)
     Key* parent = Find(*m_state, h.view, h.root, parentPath);
     if (!parent)
         return ERROR_FILE_NOT_FOUND;
-    auto it = std::find_if(parent->subkeys.begin(), parent->subkeys.end(),
-                           [&](const auto& entry) { return SameName(entry.first, h.path.back()); });
-    if (it == parent->subkeys.end())
+    if (!parent->RemoveSubKey(h.path.back()))
         return ERROR_FILE_NOT_FOUND;
-    parent->subkeys.erase(it);
     parent->lastWrite = m_state->now;
     return ERROR_SUCCESS;
 }

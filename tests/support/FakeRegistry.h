@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/CWinRegWrapper.h"
@@ -39,6 +40,13 @@ public:
         std::vector<std::pair<std::string, std::unique_ptr<Key>>> subkeys;
         std::vector<std::pair<std::string, Value>> values;
         FILETIME lastWrite{};
+        // Lower-cased name -> the first subkey of that name, so that a key with tens of
+        // thousands of subkeys opens them in constant time. Kept by AddSubKey and RemoveSubKey.
+        std::unordered_map<std::string, Key*> index;
+
+        Key& AddSubKey(const std::string& name);
+        // False when there is no subkey of that name.
+        bool RemoveSubKey(const std::string& name);
     };
     struct Handle {
         FakeRegView view;
