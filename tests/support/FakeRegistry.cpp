@@ -268,6 +268,20 @@ std::string NarrowData(DWORD type, const BYTE* data, DWORD size)
     return out;
 }
 
+// Data as the wide query function returns it: text in UTF-16 (the stored narrow text taken as
+// Latin-1), other data unchanged.
+std::string WideData(DWORD type, const std::string& data)
+{
+    if (type != REG_SZ && type != REG_EXPAND_SZ && type != REG_MULTI_SZ)
+        return data;
+    std::string out;
+    for (char c : data) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
 } // namespace
 
 CFakeRegistry::CFakeRegistry() : state(std::make_shared<State>()) {}
@@ -420,6 +434,23 @@ LONG CFakeRegWrapper::RegQueryValueExA(HKEY handle, LPCSTR valueName, LPDWORD, L
     if (type)
         *type = value->type;
     return CopyData(value->data, data, dataSize);
+}
+
+LONG CFakeRegWrapper::RegQueryValueExW(HKEY handle, LPCWSTR valueName, LPDWORD, LPDWORD type, LPBYTE data,
+                                       LPDWORD dataSize)
+{
+    Call call{*m_state, "RegQueryValueExW"};
+    if (LONG injected = call.Injected())
+        return injected;
+    Key* key = nullptr;
+    if (LONG error = call.KeyOf(handle, KEY_QUERY_VALUE, key))
+        return error;
+    CFakeRegistry::Value* value = FindValue(*key, Narrow(valueName));
+    if (!value)
+        return ERROR_FILE_NOT_FOUND;
+    if (type)
+        *type = value->type;
+    return CopyData(WideData(value->type, value->data), data, dataSize);
 }
 
 LONG CFakeRegWrapper::RegCloseKey(HKEY key)

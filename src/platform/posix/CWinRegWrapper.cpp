@@ -44,6 +44,11 @@ LONG CWinRegWrapper::RegQueryValueExA(HKEY key, LPCSTR, LPDWORD, LPDWORD, LPBYTE
     return IsPredefined(key) ? LONG(ERROR_FILE_NOT_FOUND) : LONG(ERROR_INVALID_HANDLE);
 }
 
+LONG CWinRegWrapper::RegQueryValueExW(HKEY key, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD)
+{
+    return IsPredefined(key) ? LONG(ERROR_FILE_NOT_FOUND) : LONG(ERROR_INVALID_HANDLE);
+}
+
 LONG CWinRegWrapper::RegCloseKey(HKEY key)
 {
     return IsPredefined(key) ? LONG(ERROR_SUCCESS) : LONG(ERROR_INVALID_HANDLE);

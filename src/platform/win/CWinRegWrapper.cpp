@@ -14,6 +14,11 @@ LONG CWinRegWrapper::RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserv
 {
     return ::RegQueryValueExA(key, valueName, reserved, type, data, dataSize);
 }
+LONG CWinRegWrapper::RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                                      LPDWORD dataSize)
+{
+    return ::RegQueryValueExW(key, valueName, reserved, type, data, dataSize);
+}
 LONG CWinRegWrapper::RegCloseKey(HKEY key) { return ::RegCloseKey(key); }
 LONG CWinRegWrapper::RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY result)
 {
