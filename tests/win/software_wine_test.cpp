@@ -218,6 +218,21 @@ TEST_F(WineSoftware, InstalledPackageIsMergedIntoItsUninstallEntry)
     EXPECT_EQ(removed, 0u);
 }
 
+// The date of a key's last write is computed without the system; it must agree with
+// FileTimeToSystemTime across leap days, centuries and the ends of the range in use.
+TEST(WineInstallDate, AgreesWithTheSystemsConversion)
+{
+    const ULONGLONG ticks[] = {0ULL, 116444736000000000ULL, 125911584000000000ULL, 125963423990000000ULL,
+                               133537247999999999ULL, 133537248000000000ULL, 157766399999999999ULL,
+                               0x7FFFFFFFFFFFFFFFULL};
+    for (ULONGLONG t : ticks) {
+        const FILETIME time{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)};
+        SYSTEMTIME system{};
+        ASSERT_TRUE(FileTimeToSystemTime(&time, &system)) << t;
+        EXPECT_EQ(CInventorySteps::InstallDateFromFileTime(time).GetNarrowString(), Date(system)) << t;
+    }
+}
+
 TEST_F(WineSoftware, CatalogueAgainstWinesWmi)
 {
     CInventorySteps* steps = nullptr;
