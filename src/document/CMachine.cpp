@@ -56,8 +56,8 @@ CMachine::CMachine(const CWString& address, const CWString& name, const CWString
 CMachine::CMachine(const CWString& address, const CWString& name, const CWString& domain, std::uint32_t page,
                    CRegistry* registry, CWMI* wmi, CMSIWrapper* installer, COperatingSystemInfo* osInfo,
                    CMachineSteps* steps, CComms* comms)
-    : m_registry(registry), m_wmi(wmi), m_installer(installer), m_osInfo(osInfo),
-      m_softwareList(new CMSIWrapper(), page), m_steps(steps ? steps : new CMachineSteps()), m_comms(comms ? comms : new CComms())
+    : m_registry(registry), m_wmi(wmi), m_osInfo(osInfo),
+      m_softwareList(installer, page), m_steps(steps ? steps : new CMachineSteps()), m_comms(comms ? comms : new CComms())
 {
     Initialize(address, name, domain, page);
 }
@@ -65,7 +65,6 @@ CMachine::CMachine(const CWString& address, const CWString& name, const CWString
 CMachine::~CMachine()
 {
     delete m_machine;  // with the hardware and software children
-    delete m_installer;
     delete m_steps;
     delete m_comms;
     // The registry, WMI and operating-system objects are owned here as well; they are deleted

@@ -90,7 +90,7 @@ public:
     TiXmlElement* GetCurrentItem() const { return m_currentItem; }
     CRegistry* GetRegistry() const { return m_registry; }
     CWMI* GetWmi() const { return m_wmi; }
-    CMSIWrapper* GetInstaller() const { return m_installer; }
+    CMSIWrapper* GetInstaller() const { return m_softwareList.GetInstaller(); }
     COperatingSystemInfo* GetOsInfo() const { return m_osInfo; }
     CSoftware& GetSoftwareList() { return m_softwareList; }
 
@@ -116,7 +116,6 @@ private:
     bool hasPhysicalMac = false;
     CRegistry* m_registry = nullptr;
     CWMI* m_wmi = nullptr;
-    CMSIWrapper* m_installer = nullptr;
     COperatingSystemInfo* m_osInfo = nullptr;
     CChassisClassifier m_chassis;
     std::uint32_t codePage = kDocumentCodePage;

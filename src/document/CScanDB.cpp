@@ -5,6 +5,7 @@
 #include <ctime>
 #include <memory>
 
+#include "diagnostics/CDebugger.h"
 #include "document/CMachine.h"
 #include "platform/CClock.h"
 #include "platform/CTimeWrapper.h"
@@ -63,8 +64,10 @@ void CScanDB::SetSaveFile(const CWString& path, bool autoscan, bool forceVMAsset
     Save();  // a document still open is finished first, not leaked
     const std::string narrowPath = path.GetNarrowString();
     m_document = HD_OpenSharedFile(narrowPath.c_str(), "wb");
-    if (!m_document)
+    if (!m_document) {
+        HD_GetDebugger().WriteW(u"CScanDB::SetSaveFile fopen w failed");
         return;
+    }
 
     m_header.Format(u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n"
                     u"<assetscan runtime=\"%s\" deviceid=\"%li\" autoscan=\"%s\" agentversion=\"%hs\" "
@@ -72,18 +75,21 @@ void CScanDB::SetSaveFile(const CWString& path, bool autoscan, bool forceVMAsset
                     m_runTime.GetWideText(), static_cast<std::int32_t>(m_deviceId ? m_deviceId() : 0),
                     autoscan ? u"true" : u"false", kAgentVersion, forceVMAssetProcess ? u"true" : u"false");
     const std::string bytes = HeaderBytes(m_header);
-    std::fwrite(bytes.data(), 1, bytes.size(), m_document);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), m_document) != bytes.size() || std::ferror(m_document))
+        HD_GetDebugger().WriteW(u"CScanDB::SetSaveFile fwrite failed");
 }
 
 CMachine* CScanDB::AddMachine(const CWString& ip, const CWString& name, const CWString& domain, long& errorCode)
 {
     auto* machine = new CMachine(ip, name, domain, CMachine::kDocumentCodePage);
     if (!machine->GetMachine()) {
+        HD_GetDebugger().WriteW(u"CScanDB::AddMachine pMachine->GetMachine()==nullptr");
         errorCode = kErrorNoMachineElement;
         delete machine;
         return nullptr;
     }
     if (!machine->HasMacAddress()) {
+        HD_GetDebugger().WriteW(u"CScanDB::AddMachine pMachine->HasMacAddress()==FALSE");
         errorCode = kErrorNoMacAddress;
         delete machine;
         return nullptr;
@@ -109,7 +115,8 @@ void CScanDB::PrintMachine(CMachine* machine)
     const TiXmlElement& element = *machine->GetMachine();
     if (m_document) {
         const std::string text = PrintElement(element, 1);
-        std::fwrite(text.data(), 1, text.size(), m_document);
+        if (std::fwrite(text.data(), 1, text.size(), m_document) != text.size())
+            HD_GetDebugger().WriteW(u"CScanDB::PrintMachine fwrite failed");
     }
     auto* entry = new TiXmlElement("machine");
     for (long i = 1; i <= 3; ++i) {
@@ -125,8 +132,11 @@ void CScanDB::Save()
 {
     if (!m_document)
         return;
+    // Buffered bytes reach the file only now: a failed flush is a failed write of the document.
     const size_t length = std::char_traits<char>::length(kEndText);
-    std::fwrite(kEndText, 1, length, m_document);
+    const bool written = std::fwrite(kEndText, 1, length, m_document) == length && std::fflush(m_document) == 0;
+    if (!written)
+        HD_GetDebugger().WriteW(u"CScanDB::Save fwrite failed");
     std::fclose(m_document);
     m_document = nullptr;
 }

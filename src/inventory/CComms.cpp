@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "diagnostics/CDebugger.h"
 #include "inventory/CLocalMachine.h"
 #include "platform/CNetworkSource.h"
 
@@ -36,12 +37,15 @@ bool CComms::GetMacAddress(CWString& out, const CWString& address)
         return false;
     const std::string dotted = address.GetNarrowString();
     const std::uint32_t destination = m_network->inet_addr(dotted.c_str());
-    if (destination == CNetworkSource::kInaddrNone)
+    if (destination == CNetworkSource::kInaddrNone) {
+        HD_GetDebugger().Write("CComms::GetMacAddress inet_addr failed: ", dotted.c_str());
         return false;
+    }
 
     CNetworkSource::MacBytes bytes{};
     ULONG length = 0;
-    if (m_network->SendARP(destination, bytes, length) == NO_ERROR) {
+    const DWORD arpResult = m_network->SendARP(destination, bytes, length);
+    if (arpResult == NO_ERROR) {
         CWString text;
         const ULONG count = length < bytes.size() ? length : static_cast<ULONG>(bytes.size());
         for (ULONG i = 0; i < count; ++i) {
@@ -55,10 +59,16 @@ bool CComms::GetMacAddress(CWString& out, const CWString& address)
         return true;
     }
 
+    HD_GetDebugger().WriteError(arpResult, "CComms::GetMacAddress SendARP failed: ", dotted.c_str());
     std::string hostName;
     int socketError = 0;
-    if (!m_network->gethostbyaddr(destination, hostName, socketError))
+    if (!m_network->gethostbyaddr(destination, hostName, socketError)) {
+        CWString line;
+        line.Format(u"CComms::GetMacAddress gethostbyaddr failed: %hs: %li", dotted.c_str(),
+                    static_cast<std::int32_t>(socketError));
+        HD_GetDebugger().Write(line.GetNarrowString().c_str());
         return false;
+    }
     return NTGetMacAddress(out, CWString(hostName));
 }
 
@@ -66,16 +76,30 @@ bool CComms::NTGetMacAddress(CWString& out, const CWString& host)
 {
     if (host.IsEmpty())
         return false;
-    if (host.GetLength() >= kMaxHostName)
+    if (host.GetLength() >= kMaxHostName) {
+        HD_GetDebugger().Write("NTGetMacAddress failed host name too long");
         return false;
+    }
     std::u16string server = host.ToWideString();
     if (server[0] != u'\\')
         server = u"\\\\" + server;
 
     std::vector<std::u16string> transports;
     const DWORD status = m_network->NetWkstaTransportEnum(server, transports);
-    if (status != CNetworkSource::kNerrSuccess)
+    if (status == ERROR_MORE_DATA) {
+        HD_GetDebugger().WriteError(status, "NTGetMacAddress failed: ERROR_MORE_DATA");
         return false;
+    }
+    if (status == CNetworkSource::kErrorInvalidLevel) {
+        HD_GetDebugger().WriteError(status, "NTGetMacAddress failed: ERROR_INVALID_LEVEL");
+        return false;
+    }
+    if (status != CNetworkSource::kNerrSuccess) {
+        CWString code;
+        code.Format(u"0x%08hX: ", static_cast<unsigned>(status));
+        HD_GetDebugger().Write("NTGetMacAddress failed: ", code.GetNarrowString().c_str(), host.GetNarrowString().c_str());
+        return false;
+    }
     CNetworkSource::MacBytes bytes{};
     if (transports.size() < 2 || !CLocalMachine::ParseTransportAddress(transports[1], bytes))
         return false;
@@ -91,6 +115,8 @@ SocketsStartup::SocketsStartup(CNetworkSource* network) : m_network(network)
     if (error == 0) {
         m_started = true;
         ++g_socketsStarted;
+    } else {
+        HD_GetDebugger().Write(ErrorText(error));
     }
 }
 
@@ -136,12 +162,15 @@ __ICMP::__ICMP(CNetworkSource* network) : m_network(network)
     if (!name)
         return;  // the platform has no ICMP library: nothing to load, nothing to report
     m_library = m_network->LoadLibraryA(name);
-    if (!m_library)
+    if (!m_library) {
+        HD_GetDebugger().Write("__ICMP::__ICMP LoadLibrary ICMP.DLL failed");
         return;
+    }
     m_createFile = m_network->GetProcAddress(m_library, "IcmpCreateFile");
     m_closeHandle = m_network->GetProcAddress(m_library, "IcmpCloseHandle");
     m_sendEcho = m_network->GetProcAddress(m_library, "IcmpSendEcho");
     if (!m_createFile || !m_closeHandle || !m_sendEcho) {
+        HD_GetDebugger().Write("__ICMP::__ICMP failed to get ICMP.DLL entry points");
         m_network->FreeLibrary(m_library);
         m_library = nullptr;
         m_createFile = m_closeHandle = m_sendEcho = nullptr;

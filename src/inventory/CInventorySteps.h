@@ -4,8 +4,11 @@
 
 #include "document/CMachineSteps.h"
 #include "foundation/CWString.h"
+#include "platform/win_types.h"
 
 class CMachine;
+class CMachineIdentity;
+class CWinRegWrapper;
 
 // The numeric section key of the WMI catalogue row being read; the hardware callback names items
 // by it. It keeps the last numbered row's value after a scan.
@@ -13,14 +16,51 @@ extern int32_t g_currentHardwareType;
 
 // The inventory's collection steps for a machine record: the registry passes with the installed
 // software, the WMI query catalogue with the hardware items and hot fixes, and the Windows
-// Installer products.
+// Installer products. The identity details, the agent checks and the product keys come from a
+// CMachineIdentity at their places in these passes.
 class CInventorySteps : public CMachineSteps {
 public:
-    CInventorySteps() = default;
+    static constexpr REGSAM kRead32 = KEY_READ | KEY_WOW64_32KEY;
+    static constexpr REGSAM kRead64 = KEY_READ | KEY_WOW64_64KEY;
+
+    // The platform's own objects.
+    CInventorySteps();
+    // The caller's objects, owned from here on; a null one is replaced by the platform's own.
+    // `registry` serves the keys the software passes open by root and access mask.
+    CInventorySteps(CMachineIdentity* identity, CWinRegWrapper* registry);
     ~CInventorySteps() override;
 
     CInventorySteps(const CInventorySteps&) = delete;
     CInventorySteps& operator=(const CInventorySteps&) = delete;
+
+    void LookupName(CMachine& machine) override;
+    void GetDomainRoleAndOSVersion(CMachine& machine) override;
+
+    // ---- Registry passes ----
+    // HKEY_LOCAL_MACHINE, then HKEY_CURRENT_USER, each in the 32-bit view and, only after a pass
+    // that added products, in the 64-bit view; then the Office product key. True when all four
+    // passes ran and each added something.
+    bool ScanRegistry(CMachine& machine) override;
+    // One pass: agent key, operating-system details, Internet Explorer, uninstall entries. False
+    // (and the software list marked incomplete) when the pass added no product.
+    virtual bool ScanRegistryView(CMachine& machine, HKEY root, REGSAM access);
+    virtual void AddInternetExplorer(CMachine& machine, HKEY root, REGSAM access);
+    // True when at least one uninstall entry was new to the software list.
+    virtual bool ProcessUninstallKeys(CMachine& machine, HKEY root, REGSAM access);
+    // Lists one uninstall entry; true when it was new.
+    virtual bool ProcessUninstallKey(CMachine& machine, HKEY root, const CWString& path, REGSAM access);
+
+    // Value readers of an open uninstall key; empty when the value is missing or unreadable.
+    CWString GetSoftwareItemName(HKEY key);
+    CWString GetSoftwareItemVersion(HKEY key);
+    // "InstallDate" with the time-of-day suffix, else the date of the key's last write.
+    CWString GetSoftwareItemInstallDate(HKEY key);
+    // The UTC date of the key's last write as "yyyymmdd000000.000000-000"; "0" when the key's
+    // information can't be read.
+    CWString GetSoftwareItemInstallDateFromRegModificationTime(HKEY key);
+
+    // A FILETIME (100 ns since 1601-01-01 UTC) as the date "yyyymmdd000000.000000-000".
+    static CWString InstallDateFromFileTime(const FILETIME& time);
 
     // ---- WMI catalogue ----
     // Property callbacks of the catalogue rows; the context is the machine. Always true.
@@ -30,4 +70,15 @@ public:
 
     // `OS` and the operating system as an installed product.
     static void SetOperatingSystemName(CMachine& machine, const CWString& name);
+
+protected:
+    CMachineIdentity& Identity() { return *m_identity; }
+
+private:
+    // Opens a key of a pass: the access mask as given, then once more with the 64-bit view added
+    // (a mask naming the 32-bit view is then refused, so that pass stays in its view).
+    LONG OpenKey(HKEY root, const char* path, REGSAM access, HKEY& key);
+
+    CMachineIdentity* m_identity;
+    CWinRegWrapper* m_registry;
 };

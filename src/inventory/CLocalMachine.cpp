@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "diagnostics/CDebugger.h"
 #include "platform/CVersionHelper.h"
 #include "platform/CWinBaseWrapper.h"
 
@@ -115,8 +116,20 @@ bool CLocalMachine::GetMacAddresses2()
 {
     std::vector<std::u16string> transports;
     const DWORD status = m_network->NetWkstaTransportEnum(u"", transports);
-    if (status != CNetworkSource::kNerrSuccess)
+    if (status == ERROR_MORE_DATA) {
+        HD_GetDebugger().WriteError(status, "CLocalMachine::GetMacAddresses2 failed: ERROR_MORE_DATA");
         return false;
+    }
+    if (status == CNetworkSource::kErrorInvalidLevel) {
+        HD_GetDebugger().WriteError(status, "CLocalMachine::GetMacAddresses2 failed: ERROR_INVALID_LEVEL");
+        return false;
+    }
+    if (status != CNetworkSource::kNerrSuccess) {
+        CWString code;
+        code.Format(u"0x%08hX: ", static_cast<unsigned>(status));
+        HD_GetDebugger().WriteW(u"CLocalMachine::GetMacAddresses2 failed: ", code.GetWideText());
+        return false;
+    }
     // The first transport is passed over: it is not a network card's.
     for (size_t i = 1; i < transports.size(); ++i) {
         CNetworkSource::MacBytes bytes{};
@@ -171,8 +184,10 @@ bool CLocalMachine::IsVirtualMacAddress(const CWString& mac)
     if (mac.IsEmpty())
         return false;
     for (const char16_t* prefix : kVirtualMacPrefixes) {
-        if (mac.EqualsAtNoCase(prefix, 0, 8))
+        if (mac.EqualsAtNoCase(prefix, 0, 8)) {
+            HD_GetDebugger().WriteW(u"VirtualMacAddress: ", mac.GetWideText());
             return true;
+        }
     }
     return false;
 }

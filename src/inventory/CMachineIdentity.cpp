@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "config/CSettings.h"
 #include "document/CMachine.h"
 #include "inventory/AgentService.h"
 #include "inventory/CLocalMachine.h"
@@ -199,7 +200,19 @@ void CMachineIdentity::CheckAgentService(CMachine& machine)
         machine.agentInstalled = IsAgentServiceInstalled(*m_services);
 }
 
+CWString CMachineIdentity::ReadGenericProductKey(CSettings& settings)
+{
+    CWString key = settings.ReadString(CWString("GENERAL"), CWString("ASSETSCAN_GENERIC_PRODUCT_KEY"), CWString());
+    key.TrimBlanks(CWString::kTrimBoth);
+    return key;
+}
+
 bool CMachineIdentity::RetrieveProductKey(CMachine&)
+{
+    return false;
+}
+
+bool CMachineIdentity::RetrieveMsOfficeKey(CMachine&)
 {
     return false;
 }

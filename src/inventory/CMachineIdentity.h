@@ -7,6 +7,7 @@
 
 class CMachine;
 class CNetworkSource;
+class CSettings;
 class CServerInfoSource;
 class CWinBaseWrapper;
 class CWinRegWrapper;
@@ -45,8 +46,23 @@ public:
     // At the start of the WMI step, for the local machine: the agent is installed when its
     // service exists under either name. This replaces what the registry passes found.
     virtual void CheckAgentService(CMachine& machine);
-    // The Windows product key; true when the machine has one afterwards (or a partial one).
+
+    // ---- Product keys ----
+    // The generic Windows product key that counts as no key (compared ignoring case). Empty, the
+    // default: only the all-"B" key of an all-zero block does.
+    void SetGenericProductKey(const CWString& key) { m_genericProductKey = key; }
+    const CWString& GetGenericProductKey() const { return m_genericProductKey; }
+    // The generic key settings.ini configures: GENERAL / ASSETSCAN_GENERIC_PRODUCT_KEY, blanks
+    // around it ignored; empty when the key is absent.
+    static CWString ReadGenericProductKey(CSettings& settings);
+
+    // The Windows product key, in each registry pass (AddDeviceOSDetails calls it). True when the
+    // machine has a full ProductKey afterwards, or the partial one of the licensing service; a
+    // full key from an earlier pass ends the search at once, a partial one does not.
     virtual bool RetrieveProductKey(CMachine& machine);
+    // MSOfficeKey from the newest installed Office, once per scan at the end of the registry
+    // passes. True when a key was written.
+    virtual bool RetrieveMsOfficeKey(CMachine& machine);
 
 protected:
     // Opens a key of a pass: the access mask as given, then once more with the 64-bit view added.
@@ -61,4 +77,5 @@ private:
     CWinSvcWrapper* m_services;
     CWinBaseWrapper* m_winBase;
     CWinRegWrapper* m_registry;
+    CWString m_genericProductKey;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "diagnostics/CDebugger.h"
 #include "platform/CMSIWrapper.h"
 
 std::u16string HD_FoldCase(const std::u16string& text)
@@ -129,6 +130,74 @@ bool CSoftware::AddHotFix(const CWString& description, const CWString& id)
         return false;
     m_hotFixes.push_back(std::move(hotFix));
     return true;
+}
+
+namespace {
+
+// Windows Installer property names in the wrapper's wide type.
+LPCWSTR Property(const char16_t* name) { return reinterpret_cast<LPCWSTR>(name); }
+
+}  // namespace
+
+bool CSoftware::ScanMsiForSoftware()
+{
+    constexpr DWORD kInfoLength = 1024;
+    UINT result = ERROR_SUCCESS;
+    for (DWORD index = 0;; ++index) {
+        WCHAR code[39] = {};
+        result = m_installer->MsiEnumProductsW(index, code);
+        if (result != ERROR_SUCCESS)
+            break;
+        code[38] = 0;
+        const CWString productCode(reinterpret_cast<const char16_t*>(code));
+        // Reads one product property; empty when it can't be read, with a log line naming it.
+        auto read = [&](const char16_t* property, const char16_t* what, CWString& value) {
+            WCHAR buffer[kInfoLength] = {};
+            DWORD length = kInfoLength;
+            const UINT error = m_installer->MsiGetProductInfoW(code, Property(property), buffer, &length);
+            value.Clear();
+            if (error != ERROR_SUCCESS) {
+                LogInstallerError(error, what, productCode);
+                return false;
+            }
+            buffer[kInfoLength - 1] = 0;
+            value = CWString(reinterpret_cast<const char16_t*>(buffer));
+            return true;
+        };
+        CWString name;
+        if (!read(u"InstalledProductName", u"product name", name))
+            continue;
+        SoftwareItem item(name, CWString(), CWString());
+        CWString value;
+        if (read(u"Publisher", u"publisher", value))
+            item.SetManufacturer(value);
+        if (read(u"VersionString", u"version", value))
+            item.SetVersion(value);
+        if (read(u"InstallDate", u"installdate", value) && !value.IsEmpty()) {
+            value.AppendText(u"000000.000000-000");
+            item.SetInstallDate(value);
+        }
+        item.SetInstallState(CWString(static_cast<int>(m_installer->MsiQueryProductStateW(code))));
+        if (SoftwareItem* listed = Find(item.GetName()))
+            listed->Merge(item);
+        else
+            Add(item);
+    }
+    if (result == ERROR_NO_MORE_ITEMS)
+        return true;
+    LogEnumerationError(result);
+    return false;
+}
+
+void CSoftware::LogInstallerError(UINT error, const char16_t* what, const CWString& productCode) const
+{
+    const std::u16string message = u"MsiGetProductInfo failed when getting " + std::u16string(what) + u" for product: ";
+    HD_GetDebugger().WriteErrorW(error, u"CMachine::ScanMsiForSoftware ", message.c_str(), productCode.GetWideText());
+}
+
+void CSoftware::LogEnumerationError(UINT error) const
+{
+    HD_GetDebugger().WriteErrorW(error, u"CMachine::ScanMsiForSoftware ", u"MsiEnumProducts failed");
 }
 
 std::string CSoftware::ToDocumentText(const CWString& text) const

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "foundation/CWString.h"
+#include "platform/win_types.h"
 
 class CMSIWrapper;
 class TiXmlElement;
@@ -84,15 +85,24 @@ public:
     // True when the hot fix was listed.
     bool AddHotFix(const CWString& description, const CWString& id);
 
+    // Lists the Windows Installer's products, each merged into the listed product of its name
+    // when there is one; true when the enumeration ran to its end.
+    bool ScanMsiForSoftware();
+
     // Builds the `software` element (products, then hot fixes) and appends it to the machine
     // element, which owns it from then on; returns it. None without a machine element.
     TiXmlElement* WriteTo(TiXmlElement* machine) const;
+
+    // The installer functions ScanMsiForSoftware calls (owned here).
+    CMSIWrapper* GetInstaller() const { return m_installer; }
 
     size_t GetProductCount() const { return m_products.size(); }
     size_t GetHotFixCount() const { return m_hotFixes.size(); }
 
 private:
     std::string ToDocumentText(const CWString& text) const;
+    void LogInstallerError(UINT error, const char16_t* what, const CWString& productCode) const;
+    void LogEnumerationError(UINT error) const;
 
     // Kept in the order they were listed (a deque keeps Find's results valid) and sorted only
     // when written: a scan may list tens of thousands of products.

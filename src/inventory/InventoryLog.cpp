@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "diagnostics/CDebugger.h"
 #include "foundation/CWString.h"
 #include "platform/win_types.h"
 
@@ -17,8 +18,22 @@ void Emit(InventoryLogKind kind, const std::u16string& line, unsigned lastError)
         std::lock_guard<std::mutex> lock(g_mutex);
         sink = g_sink;
     }
-    if (sink)
+    if (sink) {
         sink(kind, line, lastError);
+        return;
+    }
+    CDebugger& debugger = HD_GetDebugger();
+    switch (kind) {
+    case InventoryLogKind::kWrite:
+        debugger.WriteW(line.c_str());
+        break;
+    case InventoryLogKind::kVerbose:
+        debugger.WriteVerboseW(line.c_str());
+        break;
+    case InventoryLogKind::kLastError:
+        debugger.WriteErrorW(lastError, line.c_str());
+        break;
+    }
 }
 
 std::u16string JoinNarrow(std::initializer_list<const char*> parts)

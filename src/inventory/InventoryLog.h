@@ -8,8 +8,7 @@
 // joins them. Nothing secret is ever passed here: product keys are left out of every line but
 // the one partial-key line, which carries only the masked form.
 //
-// The debug log is not part of the build yet; until it is, lines go to the sink set below (none:
-// nowhere), which is also how tests read them.
+// Lines go to the process-wide debug log unless a sink is set below (tests read them that way).
 enum class InventoryLogKind {
     kWrite,      // always written
     kVerbose,    // written when verbose logging is on

@@ -121,3 +121,13 @@ CWString ConfirmWithPartialKey(const CWString& key, const CWString& partialKey)
         return key;
     return MaskedProductKey(partialKey);
 }
+
+bool PartialKeyCallback(const CWString& name, const CWString& value, void* context)
+{
+    auto* buffer = static_cast<PartialKeyBuffer*>(context);
+    if (!buffer || name.GetWideString() != u"PartialProductKey")
+        return true;
+    value.CopyToNarrowBuffer(buffer->text, sizeof(buffer->text));
+    buffer->found = true;
+    return true;
+}

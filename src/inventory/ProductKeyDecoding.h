@@ -48,3 +48,14 @@ CWString MaskedProductKey(const CWString& partialKey);
 // last group (from character 24 on) equals the partial key exactly, else replaced by the masked
 // form of the partial key. The service overrules a registry key it does not confirm.
 CWString ConfirmWithPartialKey(const CWString& key, const CWString& partialKey);
+
+// What the partial-key callback fills in: PartialProductKey, at most five characters.
+struct PartialKeyBuffer {
+    char text[6] = {};
+    bool found = false;
+};
+
+// The property callback of the partial-key queries: copies PartialProductKey (exactly so
+// spelled), at most five characters, into the PartialKeyBuffer given as the context and marks it
+// found. Other properties are ignored. Always true.
+bool PartialKeyCallback(const CWString& name, const CWString& value, void* context);

@@ -1,5 +1,6 @@
 #include "scan/CLog.h"
 
+#include "diagnostics/CDebugger.h"
 #include "document/CMachine.h"
 #include "foundation/CWString.h"
 #include "platform/CClock.h"
@@ -116,6 +117,7 @@ bool CLog::OpenForUpdate()
         if (attempt < kOpenAttempts)
             m_winBase->Sleep(kOpenRetryDelayMs);
     }
+    HD_GetDebugger().WriteLastError("CLog::OpenForUpdate cannot open ", m_path.c_str(), ", record not written");
     return false;
 }
 
@@ -125,11 +127,17 @@ bool CLog::FindRecord(const CScanLogRecord& record, long& index, long& end, CSca
     for (long i = 0;; ++i) {
         CScanLogRecord::Bytes bytes{};
         DWORD got = 0;
-        if (!m_file->ReadAt(std::uint64_t(i) * CScanLogRecord::kSize, bytes.data(), CScanLogRecord::kSize, got))
+        if (!m_file->ReadAt(std::uint64_t(i) * CScanLogRecord::kSize, bytes.data(), CScanLogRecord::kSize, got)) {
+            HD_GetDebugger().Write("CLog::ReadRecord ReadFile failed");
             return false;
+        }
         if (got < CScanLogRecord::kSize) {
             // The end, or the torn tail of a write another program did not finish: it is no
             // record, and an appended record takes its place so that records stay aligned.
+            if (got > 0) {
+                HD_GetDebugger().Write("CLog::ReadRecord partial record at the end of ", m_path.c_str(),
+                                       " ignored");
+            }
             end = i;
             return true;
         }
@@ -147,5 +155,9 @@ bool CLog::WriteRecord(long index, const CScanLogRecord& record)
         return false;
     const CScanLogRecord::Bytes bytes = record.Serialize();
     DWORD done = 0;
-    return m_file->WriteAt(std::uint64_t(index) * CScanLogRecord::kSize, bytes.data(), CScanLogRecord::kSize, done);
+    if (!m_file->WriteAt(std::uint64_t(index) * CScanLogRecord::kSize, bytes.data(), CScanLogRecord::kSize, done)) {
+        HD_GetDebugger().Write("CLog::WriteRecord WriteFile failed");
+        return false;
+    }
+    return true;
 }

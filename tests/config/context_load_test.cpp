@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ContextFixture.h"
+#include "support/RecordingDebugger.h"
 
 namespace {
 
@@ -40,6 +41,43 @@ TEST_F(ContextTest, NoSettingsFileGivesTheDefaults)
     EXPECT_FALSE(context->HasGuid());
     EXPECT_TRUE(context->GetConstructed());
     EXPECT_FALSE(dir.Exists("settings.ini")) << "loading writes nothing when there is nothing to migrate";
+}
+
+TEST_F(ContextTest, NoSettingsFileLogsEachMissingServer)
+{
+    RecordingDebugger log;
+    ScopedDebugger scoped(&log);
+    Load();
+    for (const char* key : {"SERVER1", "SERVER2", "SERVER3", "SERVER4"})
+        EXPECT_TRUE(log.Contains(std::string("CContext::loadServerSetting ") + key + " empty or missing")) << key;
+}
+
+// Migration, decryption failures and saving all log with verbose logging on; none of those
+// lines may carry a password, in either form, or the credential key.
+TEST_F(ContextTest, VerboseLoadAndSaveLogNoSecret)
+{
+    RecordingDebugger log(true);
+    ScopedDebugger scoped(&log);
+    WriteSettings(std::string("[GENERAL]\r\nPASSWORD=") + kOldSecret + "\r\nALTUSERKEY=corrupted\r\n" +
+                  "[PROXYSERVER]\r\nHOST=proxy\r\nPASSWORD=" + kOldSecret + "\r\nUPSTREAMPASSWORD=" +
+                  kCurrentPassword + "\r\n");
+    {
+        auto context = Load();
+        context->SetPassword("Pa55word!");
+        context->SaveSettings();
+        context->SaveProxySettings();
+    }
+    system->key = false;
+    {
+        auto context = Load();
+        context->SetProxyPassword("Pa55word!");
+        context->SaveSettings();
+    }
+    ASSERT_FALSE(log.Lines().empty());
+    for (const std::string& line : log.Lines()) {
+        for (const char* secret : {"secret", "Pa55word!", kOldSecret, kCurrentPassword, FakeKeySource::kKeyText})
+            EXPECT_EQ(line.find(secret), std::string::npos) << "a log line carries a secret";
+    }
 }
 
 TEST_F(ContextTest, FileNamesAreFormedFromTheApplicationDirectory)

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/CMachine.h"
 #include "document/CScanDB.h"
@@ -16,6 +17,7 @@
 #include "support/FakeMachineSteps.h"
 #include "support/LocalMachineFixture.h"
 #include "support/NothrowNewFailure.h"
+#include "support/RecordingDebugger.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -166,8 +168,13 @@ TEST(ScanDB, RefusedMachineLeavesHeaderEmptyLineAndFooter)
     auto db = NewDatabase();
     db->SetSaveFile(CWString(path), true, false);
     long error = 0;
-    EXPECT_EQ(db->AddMachine(CWString("127.0.0.1"), CWString(), CWString(), error), nullptr);
+    RecordingDebugger log;
+    {
+        ScopedDebugger installed(&log);
+        EXPECT_EQ(db->AddMachine(CWString("127.0.0.1"), CWString(), CWString(), error), nullptr);
+    }
     EXPECT_EQ(error, CScanDB::kErrorNoMacAddress);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"CScanDB::AddMachine pMachine->HasMacAddress()==FALSE"});
     db->Save();
     EXPECT_EQ(TempDir::ReadFile(path), std::string(kHeader) + "\r\n</assetscan>");
 }
@@ -235,8 +242,15 @@ TEST(ScanDB, SecondMachineWithAKnownMacIsRefused)
     EXPECT_EQ(entry->Attribute("mac3"), nullptr);
 
     error = 0;
-    EXPECT_EQ(db->AddMachine(CWString("127.0.0.1"), CWString(), CWString(), error), nullptr);
+    RecordingDebugger log;
+    {
+        ScopedDebugger installed(&log);
+        EXPECT_EQ(db->AddMachine(CWString("127.0.0.1"), CWString(), CWString(), error), nullptr);
+    }
     EXPECT_EQ(error, CScanDB::kErrorDuplicateMacAddress);
+    // A repeated machine is no fault worth a line; the machine's own making still logs its
+    // virtual-machine address.
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"VirtualMacAddress: 00:0C:29:AA:BB:CC"});
 }
 
 TEST(ScanDB, MachineWithoutElementIsRefused)
@@ -245,12 +259,15 @@ TEST(ScanDB, MachineWithoutElementIsRefused)
     auto db = NewDatabase();
     long error = 0;
     CMachine* machine = nullptr;
+    RecordingDebugger log;
     {
+        ScopedDebugger installed(&log);
         ScopedNothrowNewFailure failure;
         machine = db->AddMachine(CWString("127.0.0.1"), CWString(), CWString(), error);
     }
     EXPECT_EQ(machine, nullptr);
     EXPECT_EQ(error, CScanDB::kErrorNoMachineElement);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"CScanDB::AddMachine pMachine->GetMachine()==nullptr"});
 }
 
 TEST(ScanDB, UnopenableDocumentWritesNothing)
@@ -258,8 +275,13 @@ TEST(ScanDB, UnopenableDocumentWritesNothing)
     ScopedLocalMachine local({"00:11:22:33:44:55"}, {"127.0.0.1"});
     TempDir dir;
     auto db = NewDatabase();
-    db->SetSaveFile(CWString(dir.File("missing-directory/assetscan.xml")), true, false);
+    RecordingDebugger log;
+    {
+        ScopedDebugger installed(&log);
+        db->SetSaveFile(CWString(dir.File("missing-directory/assetscan.xml")), true, false);
+    }
     EXPECT_FALSE(db->IsOpen());
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"CScanDB::SetSaveFile fopen w failed"});
     FakeMachineSteps::Script script;
     auto machine = GoldenMachine(script, true);
     db->PrintMachine(machine.get());

@@ -2,12 +2,14 @@
 // which order, and which addresses count as local.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "inventory/CLocalMachine.h"
 #include "support/FakeNetworkSource.h"
+#include "support/RecordingDebugger.h"
 
 namespace {
 
@@ -111,14 +113,32 @@ TEST(LocalMachine, TransportsServeWhenTheAdaptersGiveNothingAndTheFirstIsPassedO
 
 TEST(LocalMachine, TransportErrorsLeaveNoMac)
 {
-    for (DWORD status : {DWORD(ERROR_MORE_DATA), CNetworkSource::kErrorInvalidLevel, DWORD(2138)}) {
+    // The named errors carry the code and the system's text for it, which differs between
+    // platforms: each line is checked up to that text.
+    const struct {
+        DWORD status;
+        const char* line;
+    } cases[] = {
+        {ERROR_MORE_DATA, "CLocalMachine::GetMacAddresses2 failed: ERROR_MORE_DATA: 0x000000ea"},
+        {CNetworkSource::kErrorInvalidLevel, "CLocalMachine::GetMacAddresses2 failed: ERROR_INVALID_LEVEL: 0x0000007c"},
+        {2138, "CLocalMachine::GetMacAddresses2 failed: 0x0000085A: "},
+    };
+    for (const auto& c : cases) {
+        RecordingDebugger log;
+        ScopedDebugger installed(&log);
         Loaded l;
         l.state.adaptersStatus = ERROR_NOT_SUPPORTED;
-        l.state.transportsStatus = status;
+        l.state.transportsStatus = c.status;
         l.state.transports[u""] = {u"AABBCCDDEEFF", u"001122334455"};
         l.Load();
-        EXPECT_EQ(l.machine->GetMacCount(), 0) << status;
-        EXPECT_FALSE(l.machine->GetMacAddresses2()) << status;
+        EXPECT_EQ(l.machine->GetMacCount(), 0) << c.status;
+        EXPECT_FALSE(l.machine->GetMacAddresses2()) << c.status;
+        const std::vector<std::string> lines = log.Lines();
+        ASSERT_EQ(lines.size(), 2u) << c.status;  // the load's and the second call's
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.substr(0, std::strlen(c.line)), c.line) << c.status;
+        if (c.status == 2138)
+            EXPECT_EQ(lines[0], c.line);
     }
 }
 
@@ -135,8 +155,14 @@ TEST(LocalMachine, VirtualMachinePrefixesInAnyLetterCase)
         {"00:1C:42:01:02:03", true}, {"00:1c:42", true},           {"00:1C:4", false},
         {"", false},                 {"10:50:56:01:02:03", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        RecordingDebugger log;
+        ScopedDebugger installed(&log);
         EXPECT_EQ(CLocalMachine::IsVirtualMacAddress(CWString(c.mac)), c.isVirtual) << c.mac;
+        EXPECT_EQ(log.Lines(), c.isVirtual ? std::vector<std::string>{std::string("VirtualMacAddress: ") + c.mac}
+                                           : std::vector<std::string>{})
+            << c.mac;
+    }
 }
 
 TEST(LocalMachine, PrimaryAddressIsTheFirstThatIsNeitherLoopbackNorZero)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "config/CSettings.h"
 #include "document/CMachine.h"
 #include "inventory/CComms.h"
 #include "inventory/CMachineIdentity.h"
@@ -15,6 +16,7 @@
 #include "support/FakeServiceControl.h"
 #include "support/InventoryLogCapture.h"
 #include "support/LocalMachineFixture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -304,6 +306,31 @@ TEST_F(MachineIdentityTest, AgentServiceDecidesForTheLocalMachine)
         EXPECT_EQ(machine->agentInstalled, c.installed) << c.services.size();
         EXPECT_EQ(services.openHandles, 0);
     }
+}
+
+// The generic Windows key is configured in settings.ini; nothing configured means none.
+TEST(GenericProductKey, ReadFromSettings)
+{
+    const struct {
+        const char* ini;
+        const char* key;
+    } cases[] = {
+        {"", ""},
+        {"[GENERAL]\r\nDEVICEID=7\r\n", ""},
+        {"[GENERAL]\r\nASSETSCAN_GENERIC_PRODUCT_KEY=VK7JG-NPHTM-C97JM-9MPGT-3V66T\r\n",
+         "VK7JG-NPHTM-C97JM-9MPGT-3V66T"},
+        {"[GENERAL]\r\nASSETSCAN_GENERIC_PRODUCT_KEY=  VK7JG-NPHTM-C97JM-9MPGT-3V66T  \r\n",
+         "VK7JG-NPHTM-C97JM-9MPGT-3V66T"},
+        {"[OTHER]\r\nASSETSCAN_GENERIC_PRODUCT_KEY=VK7JG-NPHTM-C97JM-9MPGT-3V66T\r\n", ""},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        CSettings settings(CWString(dir.Write("settings.ini", c.ini)));
+        EXPECT_EQ(CMachineIdentity::ReadGenericProductKey(settings).GetNarrowString(), c.key);
+    }
+    CMachineIdentity identity;
+    EXPECT_TRUE(identity.GetGenericProductKey().IsEmpty());
 }
 
 }  // namespace

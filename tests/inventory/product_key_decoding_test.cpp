@@ -170,3 +170,28 @@ TEST(ProductKeyDecoding, PartialKeyConfirmsOrOverrulesTheRegistryKey)
         EXPECT_TRUE(SameKey(ConfirmWithPartialKey(CWString(c.key), CWString(c.partial)), c.result));
     }
 }
+
+TEST(ProductKeyDecoding, PartialKeyCallbackTakesOnlyItsProperty)
+{
+    struct Case {
+        const char* name;
+        const char* value;
+        bool found;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"PartialProductKey", "3V66T", true, "3V66T"},
+        {"PartialProductKey", "3V66TQQ", true, "3V66T"},  // at most five characters
+        {"PartialProductKey", "", true, ""},
+        {"partialproductkey", "3V66T", false, ""},  // the name's letter case counts
+        {"Name", "Windows(R), Professional edition", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PartialKeyBuffer buffer;
+        EXPECT_TRUE(PartialKeyCallback(CWString(c.name), CWString(c.value), &buffer));
+        EXPECT_EQ(buffer.found, c.found);
+        EXPECT_STREQ(buffer.text, c.text);
+    }
+    EXPECT_TRUE(PartialKeyCallback(CWString("PartialProductKey"), CWString("3V66T"), nullptr));
+}

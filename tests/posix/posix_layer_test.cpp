@@ -3,12 +3,15 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "platform/CWMI.h"
 #include "platform/CWinBaseWrapper.h"
 #include "platform/CWinRegWrapper.h"
 #include "platform/CWinSvcWrapper.h"
+#include "support/CapturingDebugger.h"
 
 namespace {
 
@@ -52,6 +55,17 @@ TEST(PosixRegistry, RootsOpenButHoldNothing)
     EXPECT_EQ(reg.RegCloseKey(key), LONG(ERROR_SUCCESS));
     // A handle that was never opened.
     EXPECT_EQ(reg.RegCloseKey(reinterpret_cast<HKEY>(std::intptr_t(0x1234))), LONG(ERROR_INVALID_HANDLE));
+}
+
+TEST(PosixWmi, ConnectsToNothing)
+{
+    CCapturingDebugger log;
+    CWMI wmi(new CWbemApi(), log);
+    EXPECT_FALSE(wmi.Open(u"root\\CIMV2", nullptr, nullptr, true));
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{"CWMI::Open ConnectServer failed: transport failure"});
+    HRESULT status = 7;
+    EXPECT_FALSE(wmi.OpenQuery(CWString("SELECT Caption FROM Win32_OperatingSystem"), 30000, &status));
+    EXPECT_EQ(status, 7);
 }
 
 TEST(PosixSystem, NoWindowsVersionToReport)

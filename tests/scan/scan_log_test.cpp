@@ -18,6 +18,7 @@
 #include "scan/CLog.h"
 #include "support/FakeMachineSteps.h"
 #include "support/LocalMachineFixture.h"
+#include "support/RecordingDebugger.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -310,10 +311,14 @@ TEST(ScanLog, TornTailNeverMisalignsRecords)
 
     {
         // A new device replaces the torn tail at the next record boundary.
+        RecordingDebugger log;
+        ScopedDebugger installed(&log);
         LogFixture f;
         f.WriteRaw(Serialized(first) + torn);
         ASSERT_TRUE(f.log->Store(second));
         EXPECT_EQ(f.Bytes(), Serialized(first) + Serialized(second));
+        EXPECT_EQ(log.Lines(),
+                  std::vector<std::string>{"CLog::ReadRecord partial record at the end of " + f.Path() + " ignored"});
     }
     {
         // An update in place leaves the tail for a later append to take over.
@@ -351,7 +356,14 @@ TEST(ScanLog, GivesUpAfterThirtyOneAttempts)
     CRecordFile holder;
     ASSERT_TRUE(holder.Open(f.Path().c_str(), CRecordFile::kUpdate));
 
-    EXPECT_FALSE(f.log->Store(Device("AA:BB:CC:DD:EE:FF", "PC2")));
+    RecordingDebugger log;
+    {
+        ScopedDebugger installed(&log);
+        EXPECT_FALSE(f.log->Store(Device("AA:BB:CC:DD:EE:FF", "PC2")));
+    }
+    const std::string line = "CLog::OpenForUpdate cannot open " + f.Path() + ", record not written";
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].substr(0, line.size()), line);
     EXPECT_EQ(f.file->opens, 31);
     EXPECT_EQ(f.sleeps, std::vector<DWORD>(30, 2000));
     holder.Close();
@@ -370,7 +382,13 @@ TEST(ScanLog, ReadAndWriteErrorsWriteNothingAndReleaseTheFile)
         f.WriteRaw(Serialized(stored));
         f.file->failReads = failReads;
         f.file->failWrites = !failReads;
-        EXPECT_FALSE(f.log->Store(Device("AA:BB:CC:DD:EE:FF", "PC2"))) << failReads;
+        RecordingDebugger log;
+        {
+            ScopedDebugger installed(&log);
+            EXPECT_FALSE(f.log->Store(Device("AA:BB:CC:DD:EE:FF", "PC2"))) << failReads;
+        }
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{failReads ? "CLog::ReadRecord ReadFile failed"
+                                                                  : "CLog::WriteRecord WriteFile failed"});
         EXPECT_EQ(f.Bytes(), Serialized(stored));
         EXPECT_FALSE(f.file->IsOpen());
         CRecordFile next;

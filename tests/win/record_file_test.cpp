@@ -1,8 +1,9 @@
 // The scan log's file on Windows: share modes, the hidden attribute, and the wait for a holder
-// that shares nothing.
+// that shares nothing, in this process or another.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,18 @@ TEST(WinRecordFile, UpdateOpenCreatesAHiddenFile)
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
 }
 
+TEST(WinScanLog, FirstStoreCreatesAHiddenFileOfOneRecord)
+{
+    TempDir dir;
+    CLog log(dir.Path().string() + "\\");
+    ASSERT_TRUE(log.Store(Device()));
+    EXPECT_EQ(log.GetPath(), dir.Path().string() + "\\scans\\scan.log");
+    const DWORD attributes = GetFileAttributesA(log.GetPath().c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(TempDir::ReadFile(log.GetPath()).size(), 138u);
+}
+
 TEST(WinRecordFile, ShareModesLetOthersReadDuringUpdateAndWriteDuringRead)
 {
     const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
@@ -113,6 +126,107 @@ TEST(WinScanLog, WaitsWhileAnotherHandleSharesNothing)
     ASSERT_TRUE(log.Store(Device()));
     EXPECT_EQ(sleeps, (std::vector<DWORD>{2000, 2000}));
     EXPECT_EQ(TempDir::ReadFile(log.GetPath()).size(), 138u);
+}
+
+// Another process holds a file open without sharing until Release; the process ends then.
+class HoldingProcess {
+public:
+    explicit HoldingProcess(const std::string& path)
+    {
+        const std::string suffix = std::to_string(GetCurrentProcessId());
+        const std::string readyName = "assetscan-holder-ready-" + suffix;
+        const std::string releaseName = "assetscan-holder-release-" + suffix;
+        m_ready = CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
+        m_release = CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str());
+
+        // The build tree's path is a Unix path; Wine maps the Unix root to drive Z:.
+        std::string program = "Z:" ASSETSCAN_SCAN_LOG_HOLDER;
+        for (char& c : program) {
+            if (c == '/')
+                c = '\\';
+        }
+        std::string commandLine = "\"" + program + "\" \"" + path + "\" " + readyName + " " + releaseName;
+        STARTUPINFOA startup{};
+        startup.cb = sizeof(startup);
+        if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &m_process))
+            return;
+        // A process start takes seconds here; the hold begins once the file is open.
+        HANDLE waits[] = {m_ready, m_process.hProcess};
+        m_holding = WaitForMultipleObjects(2, waits, FALSE, 60000) == WAIT_OBJECT_0;
+    }
+    ~HoldingProcess()
+    {
+        Release();
+        if (m_process.hProcess) {
+            CloseHandle(m_process.hProcess);
+            CloseHandle(m_process.hThread);
+        }
+        CloseHandle(m_ready);
+        CloseHandle(m_release);
+    }
+    bool Holding() const { return m_holding; }
+    // Lets go of the file and waits for the process to end; true when it ended after a hold.
+    bool Release()
+    {
+        if (!m_holding)
+            return false;
+        m_holding = false;
+        SetEvent(m_release);
+        DWORD code = 1;
+        return WaitForSingleObject(m_process.hProcess, 60000) == WAIT_OBJECT_0 &&
+               GetExitCodeProcess(m_process.hProcess, &code) && code == 0;
+    }
+
+private:
+    HANDLE m_ready = nullptr;
+    HANDLE m_release = nullptr;
+    PROCESS_INFORMATION m_process{};
+    bool m_holding = false;
+};
+
+class CallbackWinBase : public CWinBaseWrapper {
+public:
+    explicit CallbackWinBase(std::function<void(DWORD)> onSleep) : m_onSleep(std::move(onSleep)) {}
+    void Sleep(DWORD milliseconds) override { m_onSleep(milliseconds); }
+
+private:
+    std::function<void(DWORD)> m_onSleep;
+};
+
+TEST(WinScanLog, AnotherProcessHoldingTheFileMakesTheWriteWaitOrGiveUp)
+{
+    TempDir dir;
+    std::vector<DWORD> sleeps;
+    int releaseAt = 0;  // the wait after which the holder lets go; 0: never
+    HoldingProcess* holder = nullptr;
+    CLog log(dir.Path().string() + "\\", new CRecordFile(), new CallbackWinBase([&](DWORD milliseconds) {
+                 sleeps.push_back(milliseconds);
+                 if (static_cast<int>(sleeps.size()) == releaseAt) {
+                     EXPECT_TRUE(holder->Release());
+                 }
+             }),
+             new CClock());
+    HoldingProcess holding(log.GetPath());
+    holder = &holding;
+    ASSERT_TRUE(holding.Holding());
+
+    // Held throughout: 31 attempts with 30 waits between them, then the write is given up.
+    CScanLogRecord givenUp = Device();
+    givenUp.macs[0] = "AA:BB:CC:DD:EE:FF";
+    EXPECT_FALSE(log.Store(givenUp));
+    EXPECT_EQ(sleeps, std::vector<DWORD>(30, 2000));
+
+    // Released after the second wait: the third attempt opens and writes. The file holds this
+    // record alone, so the given-up one never reached it.
+    sleeps.clear();
+    releaseAt = 2;
+    ASSERT_TRUE(log.Store(Device()));
+    EXPECT_EQ(sleeps, (std::vector<DWORD>{2000, 2000}));
+    const std::string bytes = TempDir::ReadFile(log.GetPath());
+    ASSERT_EQ(bytes.size(), 138u);
+    EXPECT_EQ(CScanLogRecord::Parse(reinterpret_cast<const std::uint8_t*>(bytes.data())).macs[0],
+              "00:11:22:33:44:55");
 }
 
 }  // namespace
