@@ -5,6 +5,7 @@
 #include "diagnostics/WatchDog.h"
 #include "inventory/CComms.h"
 #include "inventory/CLocalMachine.h"
+#include "platform/CWMI.h"
 #include "platform/ProcessHooks.h"
 
 CProcessObjects::CProcessObjects()
@@ -12,6 +13,8 @@ CProcessObjects::CProcessObjects()
     m_com = std::make_unique<CComGuard>();
     m_localMachine = new CLocalMachine();
     delete HD_SetLocalMachine(m_localMachine);
+    m_user = new CUser();
+    delete HD_SetUser(m_user);
     HD_GetDebugger();
     m_sockets = std::make_unique<SocketsStartup>();
     m_icmp = std::make_unique<__ICMP>();
@@ -26,6 +29,8 @@ CProcessObjects::~CProcessObjects()
         delete m_context;
     m_icmp.reset();
     m_sockets.reset();
+    if (HD_SetUser(nullptr) == m_user)
+        delete m_user;
     if (HD_SetLocalMachine(nullptr) == m_localMachine)
         delete m_localMachine;
     m_com.reset();
