@@ -7,6 +7,7 @@
 
 #include "document/CMachineSteps.h"
 #include "foundation/TextPlatform.h"
+#include "inventory/CInventorySteps.h"
 #include "inventory/CComms.h"
 #include "inventory/CLocalMachine.h"
 #include "platform/CMSIWrapper.h"
@@ -52,7 +53,8 @@ bool CChassisClassifier::IsPortable(long chassisType) const
 }
 
 CMachine::CMachine(const CWString& address, const CWString& name, const CWString& domain, std::uint32_t codePage)
-    : CMachine(address, name, domain, codePage, nullptr, nullptr, new CMSIWrapper(), nullptr)
+    : CMachine(address, name, domain, codePage, new CRegistry(HKEY_LOCAL_MACHINE), new CWMI(), new CMSIWrapper(),
+               new COperatingSystemInfo(), new CInventorySteps())
 {
 }
 

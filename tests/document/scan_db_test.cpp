@@ -45,7 +45,9 @@ public:
 
 std::unique_ptr<CScanDB> NewDatabase(std::int32_t deviceId = 4711)
 {
-    return std::make_unique<CScanDB>(new FixedClock(), new FixedLocalTime(), [deviceId] { return deviceId; });
+    auto db = std::make_unique<CScanDB>(new FixedClock(), new FixedLocalTime(), [deviceId] { return deviceId; });
+    db->SetMachineFactory(NewMachineWithoutCollection);
+    return db;
 }
 
 // The machine of the fixture files: fixed identity, two hardware items and three software items
