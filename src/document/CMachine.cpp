@@ -10,6 +10,9 @@
 #include "inventory/CComms.h"
 #include "inventory/CLocalMachine.h"
 #include "platform/CMSIWrapper.h"
+#include "platform/COperatingSystemInfo.h"
+#include "platform/CRegistry.h"
+#include "platform/CWMI.h"
 
 namespace {
 
@@ -67,8 +70,9 @@ CMachine::~CMachine()
     delete m_machine;  // with the hardware and software children
     delete m_steps;
     delete m_comms;
-    // The registry, WMI and operating-system objects are owned here as well; they are deleted
-    // here once their classes are part of the build (until then nothing can create them).
+    delete m_osInfo;
+    delete m_wmi;
+    delete m_registry;
 }
 
 void CMachine::Initialize(const CWString& address, const CWString& name, const CWString& domain, std::uint32_t page)
