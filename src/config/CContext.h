@@ -286,3 +286,10 @@ private:
     CContextSystem* m_system = nullptr;
     CCredentialCipher* m_cipher = nullptr;
 };
+
+// The process-wide agent context. The program builds it at start-up, after the debug log and
+// the watchdog, and installs it with HD_SetContext; a call before that builds one on first use.
+CContext& HD_GetContext();
+// Replaces the process-wide context (tests install one over a temporary installation); returns
+// the previous one, which the caller owns. Null brings back a fresh one on the next HD_GetContext.
+CContext* HD_SetContext(CContext* context);

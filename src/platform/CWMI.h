@@ -109,3 +109,10 @@ private:
     CWString m_userName;
     CWString m_password;
 };
+
+// The process-wide user, built with empty credentials at start-up (the program's process-wide
+// objects install it); a call before that builds one on first use.
+CUser& HD_GetUser();
+// Replaces the process-wide user; returns the previous one, which the caller owns. Null brings
+// back a fresh one on the next HD_GetUser.
+CUser* HD_SetUser(CUser* user);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "config/CSettings.h"
 #include "foundation/MD5.h"
 #include "scan/CScan.h"
 #include "support/RecordingDebugger.h"
@@ -25,14 +27,20 @@ std::string Document(const std::string& runTime, const std::string& bootTime, co
 
 class UploadFingerprintTest : public ::testing::Test {
 protected:
-    UploadFingerprintTest() : installed(&log) {}
+    UploadFingerprintTest() : settings(CWString(dir.File("settings.ini").c_str())), installed(&log) {}
+
+    // A driver over the test's directory, not the process-wide context's.
+    std::string AppDirectory() const
+    {
+        return dir.Dir() + std::string(1, static_cast<char>(std::filesystem::path::preferred_separator));
+    }
 
     // The fingerprint of a document with these bytes.
     CWString Hash(const std::string& bytes, bool* bootTimeMasked = nullptr)
     {
         const std::string path = dir.Write("assetscan.xml", bytes);
         CWString hash;
-        CScan scan;
+        CScan scan(AppDirectory(), settings);
         const bool masked = scan.GetMD5OfUploadFile(path.c_str(), hash);
         if (bootTimeMasked != nullptr)
             *bootTimeMasked = masked;
@@ -40,6 +48,7 @@ protected:
     }
 
     TempDir dir;
+    CSettings settings;
     RecordingDebugger log;
     ScopedDebugger installed;
 };
@@ -132,7 +141,7 @@ TEST_F(UploadFingerprintTest, EmptyOrUnreadableFileLeavesTheHashAsItWas)
         SCOPED_TRACE(c.name);
         log.Clear();
         CWString hash(u"previous");
-        CScan scan;
+        CScan scan(AppDirectory(), settings);
         EXPECT_FALSE(scan.GetMD5OfUploadFile(c.path.c_str(), hash));
         EXPECT_EQ(hash.ToNarrowString(), "previous");
         EXPECT_EQ(log.Lines(), std::vector<std::string>{kEmpty});
@@ -144,7 +153,7 @@ TEST_F(UploadFingerprintTest, EmptyFileLogsOnlyWhenVerbose)
     RecordingDebugger quiet(false);
     ScopedDebugger replaced(&quiet);
     CWString hash;
-    CScan scan;
+    CScan scan(AppDirectory(), settings);
     EXPECT_FALSE(scan.GetMD5OfUploadFile(dir.Write("empty.xml", "").c_str(), hash));
     EXPECT_TRUE(hash.IsEmpty());
     EXPECT_TRUE(quiet.Lines().empty());

@@ -1,0 +1,12 @@
+#pragma once
+
+// File operations of the scan driver. Paths are narrow text in the ANSI code page.
+
+// True when a directory search for path finds an entry that is not a directory.
+bool HD_FileExists(const char* path);
+
+// Copies source over target so that a reader of target never sees it half-written: the bytes
+// go to "<target>.tmp" beside it, which then replaces target in one rename (an existing target
+// is replaced; its readers keep the old bytes). False, with the thread's last error set, when
+// nothing was replaced; the temporary file is removed again then.
+bool HD_ReplaceWithCopy(const char* source, const char* target);

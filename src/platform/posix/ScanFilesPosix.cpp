@@ -1,0 +1,79 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/ScanFiles.h"
+#include "platform/posix/PosixSupport.h"
+
+bool HD_FileExists(const char* path)
+{
+    struct stat info {};
+    return path != nullptr && ::stat(path, &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+namespace {
+
+bool CopyBytes(const char* source, const std::string& target)
+{
+    std::FILE* in = std::fopen(source, "rb");
+    if (!in)
+        return posix::Fail(posix::ErrorFromErrno(errno), false);
+    std::FILE* out = std::fopen(target.c_str(), "wb");
+    if (!out) {
+        const int error = errno;
+        std::fclose(in);
+        return posix::Fail(posix::ErrorFromErrno(error), false);
+    }
+    std::vector<char> buffer(64 * 1024);
+    bool ok = true;
+    for (;;) {
+        const size_t got = std::fread(buffer.data(), 1, buffer.size(), in);
+        if (got > 0 && std::fwrite(buffer.data(), 1, got, out) != got) {
+            ok = false;
+            break;
+        }
+        if (got < buffer.size()) {
+            ok = std::ferror(in) == 0;
+            break;
+        }
+    }
+    const int error = errno;
+    std::fclose(in);
+    if (std::fflush(out) != 0 || ::fsync(fileno(out)) != 0)
+        ok = false;
+    if (std::fclose(out) != 0)
+        ok = false;
+    if (!ok)
+        return posix::Fail(posix::ErrorFromErrno(error != 0 ? error : EIO), false);
+    // The copy keeps the document's modification time, as the system's copy does on Windows.
+    struct stat info {};
+    if (::stat(source, &info) == 0) {
+        const struct timespec times[2] = {info.st_atim, info.st_mtim};
+        ::utimensat(AT_FDCWD, target.c_str(), times, 0);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool HD_ReplaceWithCopy(const char* source, const char* target)
+{
+    if (!source || !target)
+        return posix::Fail(ERROR_INVALID_PARAMETER, false);
+    const std::string temporary = std::string(target) + ".tmp";
+    if (!CopyBytes(source, temporary)) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (::rename(temporary.c_str(), target) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return posix::Fail(posix::ErrorFromErrno(error), false);
+    }
+    return true;
+}

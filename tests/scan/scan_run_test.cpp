@@ -1,0 +1,349 @@
+// One scan run of the driver over a temporary installation: the document, the scan-log record,
+// the change decision and the upload copy.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/CSettings.h"
+#include "document/CMachine.h"
+#include "document/CScanDB.h"
+#include "inventory/CSoftware.h"
+#include "platform/CMSIWrapper.h"
+#include "platform/ScanFiles.h"
+#include "scan/CScan.h"
+#include "support/FakeMachineSteps.h"
+#include "support/FakeTimeWrappers.h"
+#include "support/LocalMachineFixture.h"
+#include "support/RecordingDebugger.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const std::string kUploaded = "CScan::Process ProcessMachine localhost assetscan will be uploaded";
+const std::string kNoChange = "CScan::Process ProcessMachine localhost assetscan no change";
+const std::string kFailed = "CScan::Process ProcessMachine localhost failed";
+const std::string kOldMd5 = "CScan::Process - Old MD5 = ";
+const std::string kNewMd5 = "CScan::Process - New MD5 = ";
+
+constexpr std::int64_t kFirstRun = 1721032200;  // 2024-07-15 08:30:00 UTC
+
+// A scan database with a fixed clock and device identifier whose machines run the test's steps
+// (none: the database's own machines).
+class TestScanDB : public CScanDB {
+public:
+    TestScanDB(std::int64_t now, FakeMachineSteps::Script* script)
+        : CScanDB(NewClock(now), new CFakeTimeWrapper(), [] { return 4711; }), m_script(script)
+    {
+    }
+
+    CMachine* AddMachine(const CWString& ip, const CWString& name, const CWString& domain, long& errorCode) override
+    {
+        if (!m_script)
+            return CScanDB::AddMachine(ip, name, domain, errorCode);
+        // The test's machines always have the fixture's MAC address; refusals are the real
+        // database's (above).
+        return new CMachine(ip, name, domain, CMachine::kDocumentCodePage, nullptr, nullptr, new CMSIWrapper(),
+                            nullptr, new FakeMachineSteps(*m_script));
+    }
+
+private:
+    static CFakeClock* NewClock(std::int64_t now)
+    {
+        auto* clock = new CFakeClock();
+        clock->state->now = now;
+        return clock;
+    }
+    FakeMachineSteps::Script* m_script;
+};
+
+class TestScan : public CScan {
+public:
+    TestScan(const std::string& appDirectory, CSettings& settings, std::int64_t now,
+             FakeMachineSteps::Script* script)
+        : CScan(appDirectory, settings), m_now(now), m_script(script)
+    {
+    }
+
+protected:
+    CScanDB* CreateScanDB() override { return new TestScanDB(m_now, m_script); }
+
+private:
+    std::int64_t m_now;
+    FakeMachineSteps::Script* m_script;
+};
+
+class ScanRunTest : public ::testing::Test {
+public:
+    ScanRunTest()
+        : appDirectory(dir.Dir() + std::string(1, static_cast<char>(std::filesystem::path::preferred_separator))),
+          settings(CWString(dir.File("settings.ini").c_str())), script(Steps()), installed(&log)
+    {
+    }
+
+    // Steps that collect what every real machine has: the boot time, one of the two values that
+    // differ on every run.
+    static FakeMachineSteps::Script Steps()
+    {
+        FakeMachineSteps::Script steps;
+        steps.wmi = [](CMachine& m) {
+            m.SetMachineAttribute(CWString("LastBootUpTime"), CWString("20240715063000.000000+120"));
+            return true;
+        };
+        return steps;
+    }
+
+    // One run at `now` minutes after the first; returns Process's result.
+    bool Run(int minutes, FakeMachineSteps::Script* steps = nullptr)
+    {
+        TestScan scan(appDirectory, settings, kFirstRun + minutes * 60, steps ? steps : &script);
+        return scan.Process();
+    }
+
+    std::string Document() const { return dir.Read("assetscan.xml"); }
+    std::string Upload() const { return TempDir::ReadFile(UploadPath()); }
+    std::string UploadPath() const { return (dir.Path() / "scans" / "localhost.xml").string(); }
+    std::string ScanLog() const { return TempDir::ReadFile((dir.Path() / "scans" / "scan.log").string()); }
+    CScanLogRecord Record(size_t index = 0) const
+    {
+        const std::string bytes = ScanLog();
+        EXPECT_GE(bytes.size(), (index + 1) * CScanLogRecord::kSize);
+        return CScanLogRecord::Parse(reinterpret_cast<const std::uint8_t*>(bytes.data()) +
+                                     index * CScanLogRecord::kSize);
+    }
+    // The log's lines that start with `start`.
+    std::vector<std::string> LinesStartingWith(const std::string& start) const
+    {
+        std::vector<std::string> found;
+        for (const auto& line : log.Lines()) {
+            if (line.rfind(start, 0) == 0)
+                found.push_back(line);
+        }
+        return found;
+    }
+
+    TempDir dir;
+    std::string appDirectory;
+    CSettings settings;
+    ScopedLocalMachine local{{"00:1A:2B:3C:4D:5E"}, {"127.0.0.1", "192.168.1.20"}};
+    FakeMachineSteps::Script script;
+    RecordingDebugger log;
+    ScopedDebugger installed;
+};
+
+TEST_F(ScanRunTest, FirstRunWritesTheDocumentTheRecordAndTheUploadCopy)
+{
+    script.lookupName = [](CMachine& m) { m.SetMachineAttribute(CWString("Name"), CWString("PC1")); };
+
+    EXPECT_TRUE(Run(0));
+
+    const std::string document = Document();
+    EXPECT_EQ(document.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n"
+                             "<assetscan runtime=\"202407150830\" deviceid=\"4711\" autoscan=\"true\" "
+                             "agentversion=\"10_12_5\" ForceVMAssetProcess=\"false\">\r\n    <machine ip=\"192.168.1.20\" "
+                             "mac1=\"00:1A:2B:3C:4D:5E\" Name=\"PC1\"",
+                             0),
+              0u)
+        << document;
+    EXPECT_NE(document.find("IsAgentPC=\"true\""), std::string::npos);
+    EXPECT_EQ(document.substr(document.size() - 14), "\r\n</assetscan>");
+    EXPECT_EQ(Upload(), document);
+    EXPECT_FALSE(HD_FileExists((UploadPath() + ".tmp").c_str()));
+
+    ASSERT_EQ(ScanLog().size(), CScanLogRecord::kSize);
+    const CScanLogRecord record = Record();
+    EXPECT_EQ(record.flags, CScanLogRecord::kByAssetScan | CScanLogRecord::kWorkstation);
+    EXPECT_EQ(record.macs[0], "00:1A:2B:3C:4D:5E");
+    EXPECT_EQ(record.name, "PC1");
+    EXPECT_EQ(record.result, 0);
+
+    EXPECT_TRUE(LinesStartingWith(kOldMd5).empty()) << "no previous document";
+    EXPECT_EQ(LinesStartingWith(kNewMd5).size(), 1u);
+    EXPECT_TRUE(log.Contains(kUploaded));
+    EXPECT_FALSE(log.Contains(kFailed));
+}
+
+TEST_F(ScanRunTest, UnchangedInventoryLeavesTheUploadCopyAlone)
+{
+    ASSERT_TRUE(Run(0));
+    const std::string firstUpload = Upload();
+    // A stamp in the past shows whether the copy is written again.
+    const auto stamp = std::filesystem::last_write_time(UploadPath()) - std::chrono::hours(1);
+    std::filesystem::last_write_time(UploadPath(), stamp);
+    log.Clear();
+
+    ASSERT_TRUE(Run(1));
+
+    EXPECT_NE(Document(), firstUpload) << "the run time moved on";
+    EXPECT_EQ(Upload(), firstUpload);
+    EXPECT_EQ(std::filesystem::last_write_time(UploadPath()), stamp);
+    EXPECT_TRUE(log.Contains(kNoChange));
+    EXPECT_FALSE(log.Contains(kUploaded));
+    EXPECT_EQ(ScanLog().size(), CScanLogRecord::kSize) << "the device's record is updated in place";
+    const auto oldHash = LinesStartingWith(kOldMd5);
+    const auto newHash = LinesStartingWith(kNewMd5);
+    ASSERT_EQ(oldHash.size(), 1u);
+    ASSERT_EQ(newHash.size(), 1u);
+    EXPECT_EQ(oldHash[0].substr(kOldMd5.size()), newHash[0].substr(kNewMd5.size()));
+}
+
+TEST_F(ScanRunTest, ChangedOrLostPreviousDocumentUploadsAgain)
+{
+    const struct {
+        const char* name;
+        std::function<void(ScanRunTest&)> between;  // what happens between the two runs
+    } cases[] = {
+        {"one more program", [](ScanRunTest& t) {
+             t.script.registry = [](CMachine& m) {
+                 m.GetSoftwareList().Add(SoftwareItem(CWString("Editor"), CWString("1.0"), CWString("20240101")));
+                 return true;
+             };
+         }},
+        {"another attribute value", [](ScanRunTest& t) {
+             t.script.domainRole = [](CMachine& m) { m.SetMachineAttribute(CWString("Domain"), CWString("CORP")); };
+         }},
+        {"document deleted by hand", [](ScanRunTest& t) { std::filesystem::remove(t.dir.Path("assetscan.xml")); }},
+        {"document emptied by hand", [](ScanRunTest& t) { t.dir.Write("assetscan.xml", ""); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        script = Steps();
+        std::filesystem::remove(UploadPath());
+        ASSERT_TRUE(Run(0));
+        dir.Write("scans/localhost.xml", "stale upload");
+        c.between(*this);
+        log.Clear();
+
+        ASSERT_TRUE(Run(1));
+
+        EXPECT_TRUE(log.Contains(kUploaded));
+        EXPECT_EQ(Upload(), Document());
+    }
+}
+
+TEST_F(ScanRunTest, FailedMachineGivesAnEmptyDocumentAndNoUpload)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> macs;
+        bool scanFails;
+        std::int32_t result;  // of the scan-log record
+        std::uint32_t flags;
+    } cases[] = {
+        // The database refuses a machine it cannot tell apart: a failure record with its reason.
+        {"no MAC address", {}, false, CScanDB::kErrorNoMacAddress, CScanLogRecord::kByAssetScan},
+        // A scanned machine is recorded whether or not its scan succeeded.
+        {"registry and WMI fail", {"00:1A:2B:3C:4D:5E"}, true, CMachine::kNoWmiGeneralData,
+         CScanLogRecord::kByAssetScan | CScanLogRecord::kWorkstation},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedLocalMachine machine(c.macs, {"127.0.0.1"});
+        FakeMachineSteps::Script steps;
+        steps.registry = [](CMachine&) { return false; };
+        steps.wmi = [](CMachine& m) {
+            m.statusFlags |= CMachine::kNoWmiGeneralData;
+            return false;
+        };
+        std::filesystem::create_directories(dir.Path("scans"));
+        dir.Write("scans/localhost.xml", "previous upload");
+        std::filesystem::remove(dir.Path("scans") / "scan.log");
+        log.Clear();
+
+        // Without scripted steps the database makes (and refuses) its own machine.
+        TestScan scan(appDirectory, settings, kFirstRun, c.scanFails ? &steps : nullptr);
+        EXPECT_FALSE(scan.Process());
+
+        EXPECT_EQ(Document(), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n"
+                              "<assetscan runtime=\"202407150830\" deviceid=\"4711\" autoscan=\"true\" "
+                              "agentversion=\"10_12_5\" ForceVMAssetProcess=\"false\">\r\n\r\n</assetscan>");
+        EXPECT_TRUE(log.Contains(kFailed));
+        EXPECT_FALSE(log.Contains(kUploaded));
+        EXPECT_FALSE(log.Contains(kNoChange));
+        EXPECT_TRUE(LinesStartingWith(kNewMd5).empty());
+        EXPECT_EQ(Upload(), "previous upload");
+        ASSERT_EQ(ScanLog().size(), CScanLogRecord::kSize);
+        const CScanLogRecord record = Record();
+        EXPECT_EQ(record.result, c.result);
+        EXPECT_EQ(record.flags, c.flags);
+        EXPECT_EQ(record.ip, "127.0.0.1");
+    }
+}
+
+TEST_F(ScanRunTest, HashLinesOnlyWhenVerboseDecisionLinesAlways)
+{
+    RecordingDebugger quiet(false);
+    ScopedDebugger replaced(&quiet);
+    ASSERT_TRUE(Run(0));
+    ASSERT_TRUE(Run(1));
+    EXPECT_EQ(quiet.Lines(), (std::vector<std::string>{kUploaded, kNoChange}));
+}
+
+TEST_F(ScanRunTest, VirtualMacSettingReachesTheHeader)
+{
+    const struct {
+        const char* value;  // NETWORKMONITORING / ALLOWVIRTUALMACS; none: missing
+        bool allowed;
+    } cases[] = {{nullptr, false}, {"0", false}, {"1", true}, {"7", true}, {"no", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(missing)");
+        settings.WriteStringA("NETWORKMONITORING", "ALLOWVIRTUALMACS", c.value);
+        ASSERT_TRUE(Run(0));
+        const std::string expected = std::string("ForceVMAssetProcess=\"") + (c.allowed ? "true" : "false") + "\">";
+        EXPECT_NE(Document().find(expected), std::string::npos) << Document().substr(0, 200);
+    }
+}
+
+TEST_F(ScanRunTest, PathsLieUnderTheApplicationDirectory)
+{
+    TestScan scan(appDirectory, settings, kFirstRun, nullptr);
+    const std::string sep(1, static_cast<char>(std::filesystem::path::preferred_separator));
+    EXPECT_EQ(scan.GetScansDirectory(), appDirectory + "scans");
+    EXPECT_EQ(scan.GetDocumentPath(), appDirectory + "assetscan.xml");
+    EXPECT_EQ(scan.GetUploadPath(), appDirectory + "scans" + sep + "localhost.xml");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path("scans"))) << "made by the constructor";
+    EXPECT_TRUE(scan.IsAutoscan());
+}
+
+TEST(ReplaceWithCopy, TargetIsReplacedWholeOrNotAtAll)
+{
+    TempDir dir;
+    const std::string source = dir.Write("source.xml", std::string(200000, 'x') + "end");
+    const std::string target = dir.Write("target.xml", "old upload");
+
+    EXPECT_TRUE(HD_ReplaceWithCopy(source.c_str(), target.c_str()));
+    EXPECT_EQ(TempDir::ReadFile(target), TempDir::ReadFile(source));
+    EXPECT_FALSE(dir.Exists("target.xml.tmp"));
+    EXPECT_EQ(std::filesystem::last_write_time(target), std::filesystem::last_write_time(source));
+
+    // A missing source leaves the target as it was, and no temporary file behind.
+    dir.Write("target.xml", "old upload");
+    EXPECT_FALSE(HD_ReplaceWithCopy(dir.File("missing.xml").c_str(), target.c_str()));
+    EXPECT_EQ(TempDir::ReadFile(target), "old upload");
+    EXPECT_FALSE(dir.Exists("target.xml.tmp"));
+
+    // A target that cannot be replaced (a directory in its place) keeps what it holds.
+    std::filesystem::create_directory(dir.Path("folder"));
+    dir.Write("folder/inside", "kept");
+    EXPECT_FALSE(HD_ReplaceWithCopy(source.c_str(), dir.File("folder").c_str()));
+    EXPECT_EQ(dir.Read("folder/inside"), "kept");
+    EXPECT_FALSE(dir.Exists("folder.tmp"));
+}
+
+TEST(FileExists, OnlyFilesCount)
+{
+    TempDir dir;
+    dir.Write("file", "x");
+    std::filesystem::create_directory(dir.Path("folder"));
+    EXPECT_TRUE(HD_FileExists(dir.File("file").c_str()));
+    EXPECT_FALSE(HD_FileExists(dir.File("folder").c_str()));
+    EXPECT_FALSE(HD_FileExists(dir.File("missing").c_str()));
+}
+
+}  // namespace
