@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "config/CAppPath.h"
 #include "config/CSettings.h"
 #include "document/CMachine.h"
 #include "inventory/AgentService.h"
@@ -11,10 +12,12 @@
 #include "inventory/InventoryLog.h"
 #include "inventory/MachineIdentityText.h"
 #include "platform/CNetworkSource.h"
+#include "platform/COperatingSystemInfo.h"
 #include "platform/CServerInfoSource.h"
 #include "platform/CWinBaseWrapper.h"
 #include "platform/CWinRegWrapper.h"
 #include "platform/CWinSvcWrapper.h"
+#include "platform/CWMI.h"
 
 namespace {
 
@@ -34,7 +37,15 @@ CWString Formatted(const char16_t* format, ...)
 
 }  // namespace
 
-CMachineIdentity::CMachineIdentity() : CMachineIdentity(nullptr, nullptr, nullptr, nullptr, nullptr) {}
+CMachineIdentity::CMachineIdentity() : CMachineIdentity(nullptr, nullptr, nullptr, nullptr, nullptr)
+{
+    CAppPath appPath;
+    const std::string directory = HD_GetApplicationDirectory(appPath, *m_winBase);
+    if (!directory.empty()) {
+        CSettings settings(CWString(directory + "settings.ini"));
+        m_genericProductKey = ReadGenericProductKey(settings);
+    }
+}
 
 CMachineIdentity::CMachineIdentity(CNetworkSource* network, CServerInfoSource* serverInfo,
                                    CWinSvcWrapper* services, CWinBaseWrapper* winBase, CWinRegWrapper* registry)
@@ -83,6 +94,24 @@ void CMachineIdentity::LookupName(CMachine& machine)
 
 void CMachineIdentity::GetDomainRoleAndOSVersion(CMachine& machine)
 {
+    COperatingSystemInfo* osInfo = machine.GetOsInfo();
+    if (machine.IsLocal() && osInfo) {
+        machine.SetMachineAttribute(CWString("Version"),
+                                    Formatted(u"%li.%li.%li", std::int32_t(osInfo->GetMajorVersion()),
+                                              std::int32_t(osInfo->GetMinorVersion()),
+                                              std::int32_t(osInfo->GetBuildNumber())));
+        CWString servicePack;
+        osInfo->GetServicePack(servicePack);
+        machine.SetMachineAttribute(CWString("ServicePackMajorVersion"), ServicePackMajorText(servicePack));
+        SYSTEM_INFO system{};
+        m_winBase->GetSystemInfo(&system);
+        machine.SetMachineAttribute(CWString("NumberOfProcessors"),
+                                    Formatted(u"%lu", std::uint32_t(system.dwNumberOfProcessors)));
+        CWString name;
+        osInfo->GetWindowsVersionName(false, name, false);
+        machine.SetMachineAttribute(CWString("OS"), name);
+    }
+
     CServerInfoSource::ServerInfo server;
     DWORD status;
     if (machine.IsLocal()) {
@@ -196,8 +225,16 @@ void CMachineIdentity::CheckAgentKey(CMachine& machine, HKEY root, REGSAM access
 
 void CMachineIdentity::CheckAgentService(CMachine& machine)
 {
-    if (machine.IsLocal())
+    if (machine.IsLocal()) {
         machine.agentInstalled = IsAgentServiceInstalled(*m_services);
+        return;
+    }
+    CWMI* wmi = machine.GetWmi();
+    if (!wmi)
+        return;
+    if (wmi->OpenQuery(CWString(kAgentServiceQuery), kAgentServiceQueryTimeout, nullptr))
+        machine.agentInstalled = true;
+    wmi->CloseQuery();
 }
 
 CWString CMachineIdentity::ReadGenericProductKey(CSettings& settings)
@@ -207,15 +244,6 @@ CWString CMachineIdentity::ReadGenericProductKey(CSettings& settings)
     return key;
 }
 
-bool CMachineIdentity::RetrieveProductKey(CMachine&)
-{
-    return false;
-}
-
-bool CMachineIdentity::RetrieveMsOfficeKey(CMachine&)
-{
-    return false;
-}
 
 LONG CMachineIdentity::OpenKey(HKEY root, const char* path, REGSAM access, HKEY& key)
 {

@@ -1,7 +1,9 @@
 // The identity steps of the machine record over fake network, server-information, service and
 // registry sources: which attributes each step writes, what it logs, and what it leaves alone.
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,10 +12,15 @@
 #include "document/CMachine.h"
 #include "inventory/CComms.h"
 #include "inventory/CMachineIdentity.h"
+#include "platform/CWMI.h"
+#include "support/CapturingDebugger.h"
 #include "support/FakeNetworkSource.h"
+#include "support/FakeOperatingSystem.h"
 #include "support/FakeRegistry.h"
 #include "support/FakeServerInfoSource.h"
 #include "support/FakeServiceControl.h"
+#include "support/FakeWinBaseWrapper.h"
+#include "support/FakeWmi.h"
 #include "support/InventoryLogCapture.h"
 #include "support/LocalMachineFixture.h"
 #include "support/TempDir.h"
@@ -32,15 +39,26 @@ protected:
     std::unique_ptr<CMachineIdentity> NewIdentity()
     {
         return std::make_unique<CMachineIdentity>(new FakeNetworkSource(network), new FakeServerInfoSource(server),
-                                                  new FakeServiceControl(services), new CWinBaseWrapper(),
+                                                  new FakeServiceControl(services), new CFakeWinBaseWrapper(winBase),
                                                   registry.NewWrapper());
     }
-    // A machine record whose construction runs no identity step of its own.
-    std::unique_ptr<CMachine> NewMachine(const char* address = "127.0.0.1")
+    // A machine record whose construction runs no identity step of its own; with the fake WMI
+    // service and operating system when they are given.
+    std::unique_ptr<CMachine> NewMachine(const char* address = "127.0.0.1", CFakeWmiService* wmi = nullptr,
+                                         CFakeOperatingSystem* system = nullptr)
     {
         return std::make_unique<CMachine>(CWString(address), CWString(), CWString(), CMachine::kDocumentCodePage,
-                                          nullptr, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr, wmi ? new CWMI(wmi->NewApi(), debugger) : nullptr, nullptr,
+                                          system ? system->NewInfo().release() : nullptr, nullptr,
                                           new CComms(new FakeNetworkSource(network)));
+    }
+    // The machine element's attribute names, in their order.
+    static std::vector<std::string> AttributeNames(const CMachine& machine)
+    {
+        std::vector<std::string> names;
+        for (const TiXmlAttribute* a = machine.GetMachine()->FirstAttribute(); a; a = a->Next())
+            names.push_back(a->Name());
+        return names;
     }
     static std::string Attribute(const CMachine& machine, const char* name)
     {
@@ -53,6 +71,8 @@ protected:
     FakeServerInfoSource::State server;
     FakeServiceControl::State services;
     CFakeRegistry registry;
+    std::shared_ptr<CFakeWinBaseWrapper::State> winBase = std::make_shared<CFakeWinBaseWrapper::State>();
+    CCapturingDebugger debugger;
     InventoryLogCapture log;
 };
 
@@ -305,6 +325,80 @@ TEST_F(MachineIdentityTest, AgentServiceDecidesForTheLocalMachine)
         NewIdentity()->CheckAgentService(*machine);
         EXPECT_EQ(machine->agentInstalled, c.installed) << c.services.size();
         EXPECT_EQ(services.openHandles, 0);
+    }
+}
+
+// Version is written by the operating-system facts, then by the server information, then by each
+// registry pass that has CurrentVersion; the attributes keep the places of their first writes.
+TEST_F(MachineIdentityTest, VersionWrittenLastBySource)
+{
+    const struct {
+        const char* servicePack;
+        bool serverInfo;
+        const char* registryVersion;
+        const char* version;
+        const char* servicePackDigit;
+    } cases[] = {
+        {"Service Pack 1", false, nullptr, "6.1.7601", "1"},
+        {"", true, nullptr, "10.0", "0"},
+        {"Service Pack 2", true, "6.3", "6.3", "2"},
+    };
+    winBase->systemInfo.dwNumberOfProcessors = 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.servicePack);
+        FakeWindows windows;
+        windows.csdVersion = c.servicePack;
+        CFakeOperatingSystem system(windows);
+        server.servers.clear();
+        if (c.serverInfo)
+            server.servers[u""] = {500, 10, 0, 0x1000};
+        registry = CFakeRegistry();
+        if (c.registryVersion)
+            registry.SetString(kView64, HKEY_LOCAL_MACHINE, kCurrentVersion, "CurrentVersion", c.registryVersion);
+
+        auto machine = NewMachine("127.0.0.1", nullptr, &system);
+        auto identity = NewIdentity();
+        identity->GetDomainRoleAndOSVersion(*machine);
+        identity->AddDeviceOSDetails(*machine, HKEY_LOCAL_MACHINE, kRead32);
+        identity->AddDeviceOSDetails(*machine, HKEY_LOCAL_MACHINE, kRead64);
+        EXPECT_EQ(Attribute(*machine, "Version"), c.version);
+        EXPECT_EQ(Attribute(*machine, "ServicePackMajorVersion"), c.servicePackDigit);
+        EXPECT_EQ(Attribute(*machine, "NumberOfProcessors"), "4");
+        CWString name;
+        system.Info().GetWindowsVersionName(false, name, false);
+        EXPECT_EQ(Attribute(*machine, "OS"), name.GetNarrowString());
+
+        std::vector<std::string> names = AttributeNames(*machine);
+        const std::vector<std::string> tail = {"Version", "ServicePackMajorVersion", "NumberOfProcessors", "OS"};
+        ASSERT_GE(names.size(), tail.size());
+        const auto first = std::find(names.begin(), names.end(), "Version");
+        ASSERT_NE(first, names.end());
+        EXPECT_EQ(std::vector<std::string>(first, first + 4), tail);
+    }
+}
+
+// For another computer the agent counts as installed when its WMI connection lists the service;
+// no answer leaves what the registry passes found.
+TEST_F(MachineIdentityTest, AgentServiceOfAnotherAddressThroughWmi)
+{
+    const struct {
+        bool listed;
+        bool before;
+        bool after;
+    } cases[] = {{true, false, true}, {false, false, false}, {false, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.listed) + std::to_string(c.before));
+        CFakeWmiService wmi;
+        if (c.listed)
+            wmi.SetQueryRows(u"SELECT State FROM Win32_Service WHERE DisplayName='Corvane Agent'",
+                             {{{u"State", CWmiValue::String(u"Running")}}});
+        auto machine = NewMachine("10.0.0.7", &wmi);
+        ASSERT_TRUE(machine->GetWmi()->Open(u"ROOT\\CIMV2", nullptr, nullptr, true));
+        machine->agentInstalled = c.before;
+        NewIdentity()->CheckAgentService(*machine);
+        EXPECT_EQ(machine->agentInstalled, c.after);
+        EXPECT_EQ(services.openHandles, 0);
+        EXPECT_EQ(wmi.state->queries.size(), 1u);
     }
 }
 
