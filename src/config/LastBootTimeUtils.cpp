@@ -4,19 +4,21 @@
 #include "config/CPerformanceQuery.h"
 #include "config/CPerformanceUtils.h"
 #include "config/ConfigLog.h"
+#include "config/WmiDateTime.h"
 #include "foundation/CWString.h"
 #include "platform/CClock.h"
+#include "platform/CWMI.h"
 #include "platform/CWinBaseWrapper.h"
 
 LastBootTimeUtils::LastBootTimeUtils()
-    : LastBootTimeUtils(new CWinBaseWrapper(), new CPerformanceUtils(), new CPerformanceQuery(),
+    : LastBootTimeUtils(new CWinBaseWrapper(), new CPerformanceUtils(), new CWMI(), new CPerformanceQuery(),
                         new CPerformanceCounter(), new CClock())
 {
 }
 
-LastBootTimeUtils::LastBootTimeUtils(CWinBaseWrapper* winBase, CPerformanceUtils* utils,
+LastBootTimeUtils::LastBootTimeUtils(CWinBaseWrapper* winBase, CPerformanceUtils* utils, CWMI* wmi,
                                      CPerformanceQuery* query, CPerformanceCounter* counter, CClock* clock)
-    : m_winBase(winBase), m_utils(utils), m_query(query), m_counter(counter), m_clock(clock)
+    : m_winBase(winBase), m_utils(utils), m_wmi(wmi), m_query(query), m_counter(counter), m_clock(clock)
 {
 }
 
@@ -26,6 +28,8 @@ LastBootTimeUtils::~LastBootTimeUtils()
     m_winBase = nullptr;
     delete m_utils;
     m_utils = nullptr;
+    delete m_wmi;
+    m_wmi = nullptr;
     delete m_query;  // closing the query frees the counter's handle; the counter never uses it again
     m_query = nullptr;
     delete m_counter;
@@ -71,9 +75,31 @@ bool LastBootTimeUtils::ViaPerformanceCounter(std::int64_t& bootTime)
     return true;
 }
 
-bool LastBootTimeUtils::ViaWmi(std::int64_t& /*bootTime*/)
+bool LastBootTimeUtils::ViaWmi(std::int64_t& bootTime)
 {
-    return false;  // the WMI client joins the build later
+    if (!m_wmi->Open(u"root\\CIMV2", nullptr, nullptr, true))
+        return false;  // the WMI client has logged why
+    bool found = false;
+    CWString text;
+    if (!m_wmi->OpenQuery(CWString("Select LastBootUpTime from Win32_OperatingSystem"), kWmiTimeoutMs)) {
+        HD_ConfigLog("CContext::DetermineBootTime: wmi OpenQuery failed");
+    } else if (!m_wmi->GetProperty(text, CWString("LastBootUpTime"))) {
+        HD_ConfigLog("CContext::DetermineBootTime: wmi GetProperty [LastBootUpTime] failed");
+    } else if (text.IsEmpty()) {
+        HD_ConfigLog("CContext::DetermineBootTime: [LastBootUpTime] returned as null from WMI");
+    } else {
+        std::int64_t seconds = 0;
+        int fields = 0;
+        if (HD_WmiDateTimeToTime(text.ToNarrowString().c_str(), seconds, fields)) {
+            bootTime = seconds;
+            found = true;
+        } else {
+            HD_ConfigLog("LastBootTimeUtils::DetermineBootTime: not all date parts scanned in datestring");
+        }
+    }
+    m_wmi->CloseQuery();
+    m_wmi->Close();
+    return found;
 }
 
 bool LastBootTimeUtils::ViaTickCount(std::int64_t& bootTime)

@@ -6,6 +6,7 @@ class CClock;
 class CPerformanceCounter;
 class CPerformanceQuery;
 class CPerformanceUtils;
+class CWMI;
 class CWinBaseWrapper;
 
 // The moment the machine last started, in seconds since 1970-01-01 UTC. Tries, in order and up
@@ -15,7 +16,7 @@ class LastBootTimeUtils {
 public:
     LastBootTimeUtils();
     // Takes ownership of every object, also when the constructor's caller made them.
-    LastBootTimeUtils(CWinBaseWrapper* winBase, CPerformanceUtils* utils, CPerformanceQuery* query,
+    LastBootTimeUtils(CWinBaseWrapper* winBase, CPerformanceUtils* utils, CWMI* wmi, CPerformanceQuery* query,
                       CPerformanceCounter* counter, CClock* clock);
     virtual ~LastBootTimeUtils();
     LastBootTimeUtils(const LastBootTimeUtils&) = delete;
@@ -27,6 +28,7 @@ public:
     // The performance object "System" and its counter "System Up Time", by index.
     static constexpr unsigned long kSystemObjectIndex = 2;
     static constexpr unsigned long kSystemUpTimeIndex = 674;
+    static constexpr unsigned long kWmiTimeoutMs = 30000;
 
 private:
     bool ViaTickCount64(std::int64_t& bootTime);
@@ -36,6 +38,7 @@ private:
 
     CWinBaseWrapper* m_winBase;
     CPerformanceUtils* m_utils;
+    CWMI* m_wmi;
     CPerformanceQuery* m_query;
     CPerformanceCounter* m_counter;
     CClock* m_clock;

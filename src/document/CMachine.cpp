@@ -7,9 +7,13 @@
 
 #include "document/CMachineSteps.h"
 #include "foundation/TextPlatform.h"
+#include "inventory/CInventorySteps.h"
 #include "inventory/CComms.h"
 #include "inventory/CLocalMachine.h"
 #include "platform/CMSIWrapper.h"
+#include "platform/COperatingSystemInfo.h"
+#include "platform/CRegistry.h"
+#include "platform/CWMI.h"
 
 namespace {
 
@@ -49,7 +53,8 @@ bool CChassisClassifier::IsPortable(long chassisType) const
 }
 
 CMachine::CMachine(const CWString& address, const CWString& name, const CWString& domain, std::uint32_t codePage)
-    : CMachine(address, name, domain, codePage, nullptr, nullptr, new CMSIWrapper(), nullptr)
+    : CMachine(address, name, domain, codePage, new CRegistry(HKEY_LOCAL_MACHINE), new CWMI(), new CMSIWrapper(),
+               new COperatingSystemInfo(), new CInventorySteps())
 {
 }
 
@@ -67,8 +72,9 @@ CMachine::~CMachine()
     delete m_machine;  // with the hardware and software children
     delete m_steps;
     delete m_comms;
-    // The registry, WMI and operating-system objects are owned here as well; they are deleted
-    // here once their classes are part of the build (until then nothing can create them).
+    delete m_osInfo;
+    delete m_wmi;
+    delete m_registry;
 }
 
 void CMachine::Initialize(const CWString& address, const CWString& name, const CWString& domain, std::uint32_t page)

@@ -34,8 +34,8 @@ public:
     // Builds the record for an address ("127.0.0.1" for this computer) with the platform's
     // objects and the inventory's steps; name and domain may be empty.
     CMachine(const CWString& address, const CWString& name, const CWString& domain, std::uint32_t codePage);
-    // The same with the caller's objects, which the machine owns from here on. Null steps or
-    // comms take the defaults.
+    // The same with the caller's objects, which the machine owns from here on. Null steps take
+    // the do-nothing base steps, null comms the real ones.
     CMachine(const CWString& address, const CWString& name, const CWString& domain, std::uint32_t codePage,
              CRegistry* registry, CWMI* wmi, CMSIWrapper* installer, COperatingSystemInfo* osInfo,
              CMachineSteps* steps = nullptr, CComms* comms = nullptr);

@@ -81,7 +81,8 @@ void CScanDB::SetSaveFile(const CWString& path, bool autoscan, bool forceVMAsset
 
 CMachine* CScanDB::AddMachine(const CWString& ip, const CWString& name, const CWString& domain, long& errorCode)
 {
-    auto* machine = new CMachine(ip, name, domain, CMachine::kDocumentCodePage);
+    auto* machine = m_newMachine ? m_newMachine(ip, name, domain)
+                                 : new CMachine(ip, name, domain, CMachine::kDocumentCodePage);
     if (!machine->GetMachine()) {
         HD_GetDebugger().WriteW(u"CScanDB::AddMachine pMachine->GetMachine()==nullptr");
         errorCode = kErrorNoMachineElement;

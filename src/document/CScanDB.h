@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "foundation/CWString.h"
 
@@ -40,6 +41,10 @@ public:
     // A machine record for the address, or none with the reason in errorCode. The caller owns
     // the record.
     virtual CMachine* AddMachine(const CWString& ip, const CWString& name, const CWString& domain, long& errorCode);
+    // How AddMachine builds a record (tests give records without the real collection steps);
+    // by default a machine with the platform's objects and the inventory's steps.
+    using MachineFactory = std::function<CMachine*(const CWString& ip, const CWString& name, const CWString& domain)>;
+    void SetMachineFactory(MachineFactory factory) { m_newMachine = std::move(factory); }
     // Prints the machine element into the open document and remembers its MAC addresses.
     virtual void PrintMachine(CMachine* machine);
     // Writes the closing text and closes the document; nothing when it is closed already.
@@ -55,6 +60,7 @@ public:
     static std::string PrintElement(const TiXmlElement& element, int depth);
 
 private:
+    MachineFactory m_newMachine;
     TiXmlElement* m_index;
     std::FILE* m_document = nullptr;
     CWString m_header;

@@ -2,13 +2,18 @@
 
 #include "document/CMachine.h"
 #include "inventory/CMachineIdentity.h"
+#include "platform/CMemoryStatusSource.h"
+#include "platform/CWMI.h"
 #include "platform/CWinRegWrapper.h"
 
 CInventorySteps::CInventorySteps() : CInventorySteps(nullptr, nullptr) {}
 
-CInventorySteps::CInventorySteps(CMachineIdentity* identity, CWinRegWrapper* registry)
+CInventorySteps::CInventorySteps(CMachineIdentity* identity, CWinRegWrapper* registry, CUser* user,
+                                 CMemoryStatusSource* memory)
     : m_identity(identity ? identity : new CMachineIdentity()),
-      m_registry(registry ? registry : new CWinRegWrapper())
+      m_registry(registry ? registry : new CWinRegWrapper()),
+      m_user(user ? user : new CUser()),
+      m_memory(memory ? memory : new CMemoryStatusSource())
 {
 }
 
@@ -16,6 +21,8 @@ CInventorySteps::~CInventorySteps()
 {
     delete m_identity;
     delete m_registry;
+    delete m_user;
+    delete m_memory;
 }
 
 void CInventorySteps::LookupName(CMachine& machine)

@@ -8,7 +8,10 @@
 
 class CMachine;
 class CMachineIdentity;
+class CMemoryStatusSource;
+class CUser;
 class CWinRegWrapper;
+class CWMI;
 
 // The numeric section key of the WMI catalogue row being read; the hardware callback names items
 // by it. It keeps the last numbered row's value after a scan.
@@ -26,8 +29,10 @@ public:
     // The platform's own objects.
     CInventorySteps();
     // The caller's objects, owned from here on; a null one is replaced by the platform's own.
-    // `registry` serves the keys the software passes open by root and access mask.
-    CInventorySteps(CMachineIdentity* identity, CWinRegWrapper* registry);
+    // `registry` serves the keys the software passes open by root and access mask; `user` opens
+    // the WMI connection (the default one carries no credentials, as the scan's does).
+    CInventorySteps(CMachineIdentity* identity, CWinRegWrapper* registry, CUser* user = nullptr,
+                    CMemoryStatusSource* memory = nullptr);
     ~CInventorySteps() override;
 
     CInventorySteps(const CInventorySteps&) = delete;
@@ -63,6 +68,18 @@ public:
     static CWString InstallDateFromFileTime(const FILETIME& time);
 
     // ---- WMI catalogue ----
+    // Connects the machine's WMI object, runs the catalogue's rows in order, writes
+    // TotalPhysicalMemory and lists the Windows Installer products. True when a record of a
+    // GENERAL or GENERAL2 row was read; otherwise the machine is marked as lacking general data.
+    bool ScanWMI(CMachine& machine) override;
+    // OpenQuery, retried at once up to twice while it times out.
+    virtual bool OpenWMIQueryWithRetries(CWMI& wmi, const CWString& query, DWORD timeoutMs);
+    // GetNextRecord, retried the same way.
+    virtual bool GetNextWMIRecordWithRetries(CWMI& wmi, DWORD timeoutMs);
+    // The computer's memory as the fallback for TotalPhysicalMemory: whole KiB (as a 32-bit
+    // count) times 1024; 0 when it can't be read.
+    std::uint64_t GetFallbackMemory();
+
     // Property callbacks of the catalogue rows; the context is the machine. Always true.
     static bool GeneralCallback(const CWString& name, const CWString& value, void* machine);
     static bool SystemSerialCallback(const CWString& name, const CWString& value, void* machine);
@@ -81,4 +98,6 @@ private:
 
     CMachineIdentity* m_identity;
     CWinRegWrapper* m_registry;
+    CUser* m_user;
+    CMemoryStatusSource* m_memory;
 };

@@ -44,8 +44,7 @@ bool CInventorySteps::ScanRegistry(CMachine& machine)
     log.WriteVerboseW(u"CMachine::ScanRegistry: Starting HCU Registry Scan");
     const bool currentUser = ScanRegistryView(machine, HKEY_CURRENT_USER, kRead32) &&
                              ScanRegistryView(machine, HKEY_CURRENT_USER, kRead64);
-    // The Office product key belongs here (its result unused); the identity steps do not offer
-    // its retrieval yet.
+    m_identity->RetrieveMsOfficeKey(machine);  // its result does not count
     return localMachine && currentUser;
 }
 

@@ -42,7 +42,9 @@ public:
 
     // Stores a record: replaces the stored record of the same device (keeping what other writers
     // own in it) or appends it. A record that identifies no device is not written. False when
-    // nothing was written.
+    // nothing was written. A tail shorter than a record (another program's torn write) is no
+    // record: it never matches, and an appended record starts at the last whole-record boundary,
+    // over it, so that every record stays at a multiple of the record size.
     bool Store(CScanLogRecord record);
 
     // A record made now by this program: the time, the result and the asset-scan flag set.

@@ -19,10 +19,13 @@
 #include "foundation/TextPlatform.h"
 #include "platform/CVersionHelper.h"
 #include "platform/SharedSection.h"
+#include "diagnostics/CDebugger.h"
+#include "platform/CWMI.h"
 #include "support/FakeKeySource.h"
 #include "support/FakePdhWrapper.h"
 #include "support/FakeTimeWrappers.h"
 #include "support/FakeWinBaseWrapper.h"
+#include "support/FakeWmi.h"
 #include "support/TempDir.h"
 
 constexpr std::int64_t kContextNow = 1721032200;  // 2024-07-15 08:30:00 UTC
@@ -71,6 +74,7 @@ class FixedBootTime : public LastBootTimeUtils {
 public:
     explicit FixedBootTime(std::optional<std::int64_t> bootTime)
         : LastBootTimeUtils(new CFakeWinBaseWrapper, new CPerformanceUtils(new FakePdhWrapper),
+                            new CWMI(CFakeWmiService().NewApi(), HD_GetDebugger()),
                             new CPerformanceQuery(new FakePdhWrapper), new CPerformanceCounter(new FakePdhWrapper),
                             new CFakeClock),
           m_bootTime(bootTime)

@@ -1,4 +1,4 @@
-// The boot time from its sources in order: 64-bit tick count, up-time counter, tick count.
+// The boot time from its sources in order: 64-bit tick count, up-time counter, WMI, tick count.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +13,11 @@
 #include "config/LastBootTimeUtils.h"
 #include "support/FakePdhWrapper.h"
 #include "support/FakeTimeWrappers.h"
+#include "platform/CWMI.h"
 #include "support/FakeWinBaseWrapper.h"
+#include "support/FakeWmi.h"
+#include "support/RecordingDebugger.h"
+#include "support/TimeZone.h"
 
 namespace {
 
@@ -25,6 +29,8 @@ struct Sources {
     bool counterNamed = true;
     double upTime = 0;  // seconds the counter reports
     std::int64_t now = kNow;
+    CFakeWmiService wmi;  // no Win32_OperatingSystem unless a test adds it: that source fails
+    RecordingDebugger log;
 
     std::unique_ptr<LastBootTimeUtils> Make()
     {
@@ -42,7 +48,7 @@ struct Sources {
         auto clock = std::make_shared<CFakeClock::State>();
         clock->now = now;
         return std::make_unique<LastBootTimeUtils>(new CFakeWinBaseWrapper(system), new CPerformanceUtils(names),
-                                                   new CPerformanceQuery(query), new CPerformanceCounter(counter),
+                                                   new CWMI(wmi.NewApi(), log), new CPerformanceQuery(query), new CPerformanceCounter(counter),
                                                    new CFakeClock(clock));
     }
 };
@@ -97,6 +103,45 @@ TEST(LastBootTime, FallsBackToTheTickCountWhenTheCounterFails)
         EXPECT_EQ(boot, kNow - 5000) << c.name;
         EXPECT_EQ(sources.system->CallCount("GetTickCount"), 1) << c.name;
         EXPECT_EQ(Called(sources.pdhCalls, "PdhAddCounterW"), c.named) << c.name;
+    }
+}
+
+TEST(LastBootTime, WmiAnswersWhenTheCounterFailsOrLogsWhyNot)
+{
+    ScopedTimeZone zone("UTC0");
+    const std::int64_t kTickBoot = kNow - 5000;
+    const struct {
+        const char* name;
+        bool hasClass;
+        CWmiValue value;
+        std::int64_t expected;
+        const char* line;  // the source's failure line, if any
+    } cases[] = {
+        {"date", true, CWmiValue::String(u"20240715063000.000000+000"), kNow - 7200, nullptr},
+        {"year only", true, CWmiValue::String(u"2024"), kTickBoot,
+         "LastBootTimeUtils::DetermineBootTime: not all date parts scanned in datestring"},
+        {"empty", true, CWmiValue::String(u""), kTickBoot,
+         "CContext::DetermineBootTime: [LastBootUpTime] returned as null from WMI"},
+        {"null", true, CWmiValue::Null(), kTickBoot, "CContext::DetermineBootTime: wmi GetProperty [LastBootUpTime] failed"},
+        {"no class", false, CWmiValue::Null(), kTickBoot, "CContext::DetermineBootTime: wmi OpenQuery failed"},
+    };
+    for (const auto& c : cases) {
+        Sources sources;
+        ScopedDebugger scoped(&sources.log);
+        sources.counterNamed = false;
+        sources.system->tickCount = 5000 * 1000;
+        if (c.hasClass)
+            sources.wmi.AddRow(u"Win32_OperatingSystem", {{u"LastBootUpTime", c.value}});
+        std::int64_t boot = 0;
+        {
+            ASSERT_TRUE(sources.Make()->DetermineBootTime(boot)) << c.name;
+        }
+        EXPECT_EQ(boot, c.expected) << c.name;
+        EXPECT_EQ(sources.system->CallCount("GetTickCount"), c.line ? 1 : 0) << c.name;
+        if (c.line)
+            EXPECT_TRUE(sources.log.Contains(c.line)) << c.name;
+        EXPECT_EQ(sources.wmi.LiveObjects(), 0) << c.name;
+        EXPECT_EQ(sources.wmi.LiveStrings(), 0) << c.name;
     }
 }
 

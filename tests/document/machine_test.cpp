@@ -323,10 +323,11 @@ TEST(Machine, ScanRunsRegistryThenWmiThenSoftware)
     }
 }
 
-TEST(Machine, DefaultStepsCollectNothingAndSayWmiDataIsMissing)
+TEST(Machine, BaseStepsCollectNothingAndSayWmiDataIsMissing)
 {
     ScopedLocalMachine local({"00:11:22:33:44:55"}, {"127.0.0.1"});
-    CMachine machine(CWString("127.0.0.1"), CWString(), CWString(), CMachine::kDocumentCodePage);
+    CMachine machine(CWString("127.0.0.1"), CWString(), CWString(), CMachine::kDocumentCodePage, nullptr, nullptr,
+                     new CMSIWrapper(), nullptr, new CMachineSteps());
     EXPECT_TRUE(machine.Scan());
     EXPECT_EQ(machine.statusFlags, CMachine::kNoWmiGeneralData);
     EXPECT_EQ(machine.GetHardwareItemCount(), -1);

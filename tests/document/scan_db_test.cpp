@@ -45,7 +45,9 @@ public:
 
 std::unique_ptr<CScanDB> NewDatabase(std::int32_t deviceId = 4711)
 {
-    return std::make_unique<CScanDB>(new FixedClock(), new FixedLocalTime(), [deviceId] { return deviceId; });
+    auto db = std::make_unique<CScanDB>(new FixedClock(), new FixedLocalTime(), [deviceId] { return deviceId; });
+    db->SetMachineFactory(NewMachineWithoutCollection);
+    return db;
 }
 
 // The machine of the fixture files: fixed identity, two hardware items and three software items
@@ -251,6 +253,33 @@ TEST(ScanDB, SecondMachineWithAKnownMacIsRefused)
     // A repeated machine is no fault worth a line; the machine's own making still logs its
     // virtual-machine address.
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"VirtualMacAddress: 00:0C:29:AA:BB:CC"});
+}
+
+TEST(ScanDB, OnlyTheFirstThreeMacsOfAPrintedMachineAreKnown)
+{
+    auto db = NewDatabase();
+    {
+        ScopedLocalMachine local({"00:00:00:00:00:01", "00:00:00:00:00:02", "00:00:00:00:00:03"}, {"127.0.0.1"});
+        long error = 0;
+        std::unique_ptr<CMachine> first(db->AddMachine(CWString("127.0.0.1"), CWString(), CWString(), error));
+        ASSERT_NE(first, nullptr);
+        first->AddMacAddress(CWString("00:00:00:00:00:04"));  // as a WMI network-adapter row adds it
+        db->PrintMachine(first.get());
+    }
+    const struct {
+        const char* mac;
+        bool refused;
+    } cases[] = {
+        {"00:00:00:00:00:04", false},
+        {"00:00:00:00:00:03", true},
+    };
+    for (const auto& c : cases) {
+        ScopedLocalMachine local({c.mac}, {"127.0.0.1"});
+        long error = 0;
+        std::unique_ptr<CMachine> next(db->AddMachine(CWString("127.0.0.1"), CWString(), CWString(), error));
+        EXPECT_EQ(next == nullptr, c.refused) << c.mac;
+        EXPECT_EQ(error, c.refused ? CScanDB::kErrorDuplicateMacAddress : 0) << c.mac;
+    }
 }
 
 TEST(ScanDB, MachineWithoutElementIsRefused)

@@ -221,29 +221,72 @@ TEST_F(RegistrySoftwareTest, PassesAndTheirResults)
 TEST_F(RegistrySoftwareTest, AllFourPassesSucceedWhenEachAddsAProduct)
 {
     // A registry where the user's key differs per view cannot be made with the fake's rules, so
-    // the passes are counted on steps whose uninstall scan reports each pass as fruitful.
+    // the passes are followed on steps whose uninstall scan reports each pass as fruitful, with
+    // an identity that records where it is called.
+    using Calls = std::vector<std::string>;
+    static const auto pass = [](const char* step, HKEY root, REGSAM access) {
+        return std::string(step) + (root == HKEY_LOCAL_MACHINE ? " HKLM" : " HKCU") +
+               (access == kRead32 ? " 32" : access == kRead64 ? " 64" : " ?");
+    };
+    class RecordingIdentity : public CMachineIdentity {
+    public:
+        RecordingIdentity(Calls& calls, CFakeRegistry& registry)
+            : CMachineIdentity(nullptr, nullptr, nullptr, nullptr, registry.NewWrapper()), m_calls(calls)
+        {
+        }
+        void CheckAgentKey(CMachine&, HKEY root, REGSAM access) override
+        {
+            m_calls.push_back(pass("agent key", root, access));
+        }
+        void AddDeviceOSDetails(CMachine&, HKEY root, REGSAM access) override
+        {
+            m_calls.push_back(pass("OS details", root, access));
+        }
+        bool RetrieveMsOfficeKey(CMachine&) override
+        {
+            m_calls.push_back("Office key");
+            return false;
+        }
+
+    private:
+        Calls& m_calls;
+    };
     class Fruitful : public CInventorySteps {
     public:
-        using CInventorySteps::CInventorySteps;
+        Fruitful(Calls& calls, CFakeRegistry& registry)
+            : CInventorySteps(new RecordingIdentity(calls, registry), registry.NewWrapper()), m_calls(calls)
+        {
+        }
+        void AddInternetExplorer(CMachine&, HKEY root, REGSAM access) override
+        {
+            m_calls.push_back(pass("Internet Explorer", root, access));
+        }
         bool ProcessUninstallKeys(CMachine&, HKEY root, REGSAM access) override
         {
-            passes.push_back({root, access});
+            m_calls.push_back(pass("uninstall", root, access));
             return true;
         }
-        std::vector<std::pair<HKEY, REGSAM>> passes;
+
+    private:
+        Calls& m_calls;
     };
-    auto* fruitful = new Fruitful(new CMachineIdentity(new FakeNetworkSource(network), new FakeServerInfoSource(server),
-                                                       new FakeServiceControl(services), new CWinBaseWrapper(),
-                                                       registry.NewWrapper()),
-                                  registry.NewWrapper());
+    Calls calls;
+    auto* fruitful = new Fruitful(calls, registry);
     CMachine owner(CWString("127.0.0.1"), CWString("PC1"), CWString(), CMachine::kDocumentCodePage, nullptr, nullptr,
-                   nullptr, nullptr, fruitful);
+                   nullptr, nullptr, new CMachineSteps());
+    calls.clear();
+    std::unique_ptr<Fruitful> owned(fruitful);
     EXPECT_TRUE(fruitful->ScanRegistry(owner));
     EXPECT_EQ(owner.statusFlags & CMachine::kSoftwareIncomplete, 0u);
-    EXPECT_EQ(fruitful->passes, (std::vector<std::pair<HKEY, REGSAM>>{{HKEY_LOCAL_MACHINE, kRead32},
-                                                                      {HKEY_LOCAL_MACHINE, kRead64},
-                                                                      {HKEY_CURRENT_USER, kRead32},
-                                                                      {HKEY_CURRENT_USER, kRead64}}));
+    Calls expected;
+    for (const auto& [root, access] : std::vector<std::pair<HKEY, REGSAM>>{
+             {HKEY_LOCAL_MACHINE, kRead32}, {HKEY_LOCAL_MACHINE, kRead64}, {HKEY_CURRENT_USER, kRead32},
+             {HKEY_CURRENT_USER, kRead64}}) {
+        for (const char* step : {"agent key", "OS details", "Internet Explorer", "uninstall"})
+            expected.push_back(pass(step, root, access));
+    }
+    expected.push_back("Office key");
+    EXPECT_EQ(calls, expected);
     std::vector<std::string> ownLines;
     for (const std::string& line : log.Lines()) {
         if (line.rfind("CMachine::ScanRegistry", 0) == 0)

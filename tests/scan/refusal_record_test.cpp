@@ -13,6 +13,7 @@
 #include "platform/CRecordFile.h"
 #include "platform/CWinBaseWrapper.h"
 #include "scan/CLog.h"
+#include "support/FakeMachineSteps.h"
 #include "support/LocalMachineFixture.h"
 #include "support/NothrowNewFailure.h"
 #include "support/TempDir.h"
@@ -41,6 +42,7 @@ TEST(RefusalRecord, ReasonOfTheRefusalReachesTheScanLog)
         ScopedLocalMachine local(c.macs, {"127.0.0.1"});
         TempDir dir;
         CScanDB db;
+        db.SetMachineFactory(NewMachineWithoutCollection);
         if (c.printFirst) {
             long ignored = 0;
             std::unique_ptr<CMachine> first(db.AddMachine(CWString("127.0.0.1"), CWString(), CWString(), ignored));

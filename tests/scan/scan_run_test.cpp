@@ -36,12 +36,13 @@ const std::string kNewMd5 = "CScan::Process - New MD5 = ";
 constexpr std::int64_t kFirstRun = 1721032200;  // 2024-07-15 08:30:00 UTC
 
 // A scan database with a fixed clock and device identifier whose machines run the test's steps
-// (none: the database's own machines).
+// (none: machines that collect nothing).
 class TestScanDB : public CScanDB {
 public:
     TestScanDB(std::int64_t now, FakeMachineSteps::Script* script)
         : CScanDB(NewClock(now), new CFakeTimeWrapper(), [] { return 4711; }), m_script(script)
     {
+        SetMachineFactory(NewMachineWithoutCollection);
     }
 
     CMachine* AddMachine(const CWString& ip, const CWString& name, const CWString& domain, long& errorCode) override

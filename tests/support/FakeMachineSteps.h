@@ -6,6 +6,7 @@
 
 #include "document/CMachine.h"
 #include "document/CMachineSteps.h"
+#include "platform/CMSIWrapper.h"
 
 // Inventory steps that record their order and run what a test gives them (by default they
 // succeed and collect nothing).
@@ -47,3 +48,12 @@ public:
 private:
     Script& m_script;
 };
+
+// A scan database's machine factory for tests about the database itself: the records collect
+// nothing (the base steps, no platform objects) and only the MAC addresses of the local machine
+// decide whether they are accepted.
+inline CMachine* NewMachineWithoutCollection(const CWString& ip, const CWString& name, const CWString& domain)
+{
+    return new CMachine(ip, name, domain, CMachine::kDocumentCodePage, nullptr, nullptr, new CMSIWrapper(), nullptr,
+                        new CMachineSteps());
+}

@@ -10,13 +10,17 @@
 //   CWString name;
 //   system.Info().GetWindowsVersionName(false, name, false);
 //
-// The process-wide state of COperatingSystemInfo is reset when the first object is made.
+// The process-wide state of COperatingSystemInfo is reset when the first object is made. When
+// the fake goes, after its own object, it checks that no WMI object or string and no registry
+// handle was left behind by any object made over it (make those after the fake, so they go first).
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/COperatingSystemInfo.h"
 #include "platform/CVersionHelper.h"
@@ -76,6 +80,16 @@ private:
 class CFakeOperatingSystem {
 public:
     explicit CFakeOperatingSystem(const FakeWindows& windows);
+    ~CFakeOperatingSystem()
+    {
+        m_info.reset();
+        EXPECT_EQ(wmi.LiveObjects(), 0) << "a WMI object was not released";
+        EXPECT_EQ(wmi.LiveStrings(), 0) << "a WMI string was not freed";
+        EXPECT_EQ(wmi.BadReleases(), 0);
+        EXPECT_EQ(registry.OpenHandles(), 0) << "a key handle was left open";
+    }
+    CFakeOperatingSystem(const CFakeOperatingSystem&) = delete;
+    CFakeOperatingSystem& operator=(const CFakeOperatingSystem&) = delete;
 
     // The first object, made by the constructor.
     COperatingSystemInfo& Info() { return *m_info; }

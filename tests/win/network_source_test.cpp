@@ -10,6 +10,7 @@
 #include "inventory/CComms.h"
 #include "inventory/CLocalMachine.h"
 #include "platform/CNetworkSource.h"
+#include "support/RecordingDebugger.h"
 
 namespace {
 
@@ -51,6 +52,40 @@ TEST(WinNetworkSource, SocketsStartAndIcmpLoads)
     EXPECT_NE(icmp.IcmpCreateFile(), nullptr);
     EXPECT_NE(icmp.IcmpCloseHandle(), nullptr);
     EXPECT_NE(icmp.IcmpSendEcho(), nullptr);
+}
+
+TEST(WinComms, RemotePathAsksArpThenTheNamedHostsTransports)
+{
+    SocketsStartup sockets;
+    ASSERT_TRUE(SocketsStartup::IsStarted());
+    RecordingDebugger log;
+    ScopedDebugger installed(&log);
+    CComms comms;
+
+    // Wine: SendARP is not supported, and the transports of a server named other than by this
+    // computer's name are not either, so the loopback address gets no MAC address.
+    CWString mac;
+    EXPECT_FALSE(comms.GetMacAddress(mac, CWString("127.0.0.1")));
+    EXPECT_TRUE(mac.IsEmpty());
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("CComms::GetMacAddress SendARP failed: 127.0.0.1: 0x00000032", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("NTGetMacAddress failed: ERROR_INVALID_LEVEL: 0x0000007c", 0), 0u) << lines[1];
+
+    // By this computer's name the host's second transport answers, when there is one.
+    char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = sizeof(name);
+    ASSERT_TRUE(GetComputerNameA(name, &size));
+    CNetworkSource network;
+    std::vector<std::u16string> transports;
+    ASSERT_EQ(network.NetWkstaTransportEnum(u"", transports), CNetworkSource::kNerrSuccess);
+    const bool found = comms.NTGetMacAddress(mac, CWString(name));
+    EXPECT_EQ(found, transports.size() >= 2);
+    if (found) {
+        CNetworkSource::MacBytes bytes{};
+        ASSERT_TRUE(CLocalMachine::ParseTransportAddress(transports[1], bytes));
+        EXPECT_EQ(mac.GetNarrowString(), CLocalMachine::FormatMacAddress(bytes).GetNarrowString());
+    }
 }
 
 TEST(WinLocalMachine, LoadsThisComputersIdentity)

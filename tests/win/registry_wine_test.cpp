@@ -93,18 +93,13 @@ TEST_F(WineRegistry, TheTwoViewsOfTheMachineHive)
         REGSAM access;
         bool seen;
     };
-    // Wine takes KEY_WOW64_32KEY and KEY_WOW64_64KEY together as the 64-bit view where Windows
-    // refuses the pair, so there the retry of a 32-bit read finds the 64-bit key.
-    HKEY both = nullptr;
-    const bool pairRefused = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0,
-                                           KEY_READ | KEY_WOW64_32KEY | KEY_WOW64_64KEY, &both) != ERROR_SUCCESS;
-    if (both)
-        RegCloseKey(both);
     HKEY only32 = nullptr;
     EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &only32),
               ERROR_FILE_NOT_FOUND);
     const Case cases[] = {
-        {KEY_READ | KEY_WOW64_32KEY, !pairRefused},
+        // Wine opens KEY_WOW64_32KEY | KEY_WOW64_64KEY in the 64-bit view where Windows refuses the
+        // pair, so under Wine the retry of a 32-bit read finds the 64-bit key.
+        {KEY_READ | KEY_WOW64_32KEY, true},
         {KEY_READ, true},                      // the 64-bit retry finds it
         {KEY_QUERY_VALUE, true},
         {KEY_READ | KEY_WOW64_64KEY, true},

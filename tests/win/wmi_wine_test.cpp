@@ -126,47 +126,79 @@ TEST_F(WineWmi, LoopbackAddressFailsAndTheComputerNameConnects)
     EXPECT_TRUE(wmi.OpenQuery(CWString("SELECT Name FROM Win32_ComputerSystem"), 30000));
 }
 
+// Wine answers GetProcessHandleCount without filling in the count, and 0 for private bytes;
+// instead, a leaked handle shows in the value of the next new handle, and leaked memory in the
+// heaps' busy bytes.
+std::uintptr_t NextHandle()
+{
+    HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    CloseHandle(event);
+    return reinterpret_cast<std::uintptr_t>(event);
+}
+
+std::uint64_t BusyHeapBytes()
+{
+    HANDLE heaps[64];
+    const DWORD count = GetProcessHeaps(64, heaps);
+    std::uint64_t total = 0;
+    for (DWORD i = 0; i < count && i < 64; ++i) {
+        PROCESS_HEAP_ENTRY entry{};
+        HeapLock(heaps[i]);
+        while (HeapWalk(heaps[i], &entry)) {
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                total += entry.cbData;
+        }
+        HeapUnlock(heaps[i]);
+    }
+    return total;
+}
+
+// Runs cycle `count` times after a tenth of that to let caches and pools settle, and expects
+// the handle values and the heaps to stay where they were. `limit` is a few bytes a cycle at
+// most: one leaked record, string or variant per cycle adds far more.
+template <typename Cycle>
+void ExpectFlat(int count, std::uint64_t limit, Cycle cycle)
+{
+    for (int i = 0; i < count / 10 && !::testing::Test::HasFatalFailure(); ++i)
+        cycle();
+    const std::uintptr_t handleBefore = NextHandle();
+    const std::uint64_t bytesBefore = BusyHeapBytes();
+    for (int i = 0; i < count && !::testing::Test::HasFatalFailure(); ++i)
+        cycle();
+    EXPECT_LE(NextHandle(), handleBefore + 8);
+    EXPECT_LT(BusyHeapBytes(), bytesBefore + limit) << bytesBefore;
+}
+
 TEST_F(WineWmi, RepeatedQueriesLeakNothing)
 {
     ASSERT_TRUE(wmi.Open(u"root\\CIMV2", nullptr, nullptr, true));
     const CWString query("SELECT Caption, BuildNumber FROM Win32_OperatingSystem");
-    auto cycle = [&](int count) {
-        for (int i = 0; i < count; ++i) {
-            CWString value;
-            ASSERT_TRUE(wmi.OpenQuery(query, 30000));
-            ASSERT_TRUE(wmi.GetProperty(value, CWString("Caption")));
-            wmi.CloseQuery();
-        }
-    };
-    // Wine answers 0 for GetProcessHandleCount and for private bytes; instead, a leaked handle
-    // shows in the value of the next new handle, and leaked memory in the heaps' busy bytes.
-    auto nextHandle = [] {
-        HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        CloseHandle(event);
-        return reinterpret_cast<std::uintptr_t>(event);
-    };
-    auto busyBytes = [] {
-        HANDLE heaps[64];
-        const DWORD count = GetProcessHeaps(64, heaps);
-        std::uint64_t total = 0;
-        for (DWORD i = 0; i < count && i < 64; ++i) {
-            PROCESS_HEAP_ENTRY entry{};
-            HeapLock(heaps[i]);
-            while (HeapWalk(heaps[i], &entry)) {
-                if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
-                    total += entry.cbData;
-            }
-            HeapUnlock(heaps[i]);
-        }
-        return total;
-    };
-    cycle(1000);  // caches and pools settle first
-    const std::uintptr_t handleBefore = nextHandle();
-    const std::uint64_t bytesBefore = busyBytes();
-    cycle(10000);
-    EXPECT_LE(nextHandle(), handleBefore + 8);
-    // One leaked record per cycle adds some 3 MB here; 16 KB is less than two bytes a cycle.
-    EXPECT_LT(busyBytes(), bytesBefore + 16 * 1024) << bytesBefore;
+    ExpectFlat(10000, 16 * 1024, [&] {
+        CWString value;
+        ASSERT_TRUE(wmi.OpenQuery(query, 30000));
+        ASSERT_TRUE(wmi.GetProperty(value, CWString("Caption")));
+        wmi.CloseQuery();
+    });
+}
+
+TEST_F(WineWmi, RepeatedEnumerationsLeakNothing)
+{
+    // Every property of the record, the array of chassis types among them: names, variants and
+    // safe arrays are given back on each pass.
+    ASSERT_TRUE(wmi.Open(u"root\\CIMV2", nullptr, nullptr, true));
+    const CWString query("SELECT * FROM Win32_SystemEnclosure");
+    ExpectFlat(1000, 4 * 1024, [&] {
+        int properties = 0;
+        ASSERT_TRUE(wmi.OpenQuery(query, 30000));
+        wmi.EnumerateProperties(
+            [](const CWString&, const CWString&, void* context) {
+                ++*static_cast<int*>(context);
+                return true;
+            },
+            &properties);
+        ASSERT_GT(properties, 1);
+        wmi.CloseQuery();
+    });
 }
 
 } // namespace
