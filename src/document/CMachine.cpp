@@ -62,7 +62,7 @@ CMachine::CMachine(const CWString& address, const CWString& name, const CWString
                    CRegistry* registry, CWMI* wmi, CMSIWrapper* installer, COperatingSystemInfo* osInfo,
                    CMachineSteps* steps, CComms* comms)
     : m_registry(registry), m_wmi(wmi), m_osInfo(osInfo),
-      m_softwareList(installer, page), m_steps(steps ? steps : HD_NewMachineSteps()), m_comms(comms ? comms : new CComms())
+      m_softwareList(installer, page), m_steps(steps ? steps : new CMachineSteps()), m_comms(comms ? comms : new CComms())
 {
     Initialize(address, name, domain, page);
 }

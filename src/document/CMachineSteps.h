@@ -20,9 +20,3 @@ public:
     // The WMI catalogue and the installer products; true when the WMI general data was obtained.
     virtual bool ScanWMI(CMachine& machine);
 };
-
-// The steps of a machine record built without any: what the installed factory makes (the
-// program installs the inventory's), this base class while none is installed.
-CMachineSteps* HD_NewMachineSteps();
-// Installs the factory of default steps (null: the base class again).
-void HD_SetMachineStepsFactory(CMachineSteps* (*factory)());

@@ -8,8 +8,6 @@
 #include "diagnostics/CWin32Exception.h"
 #include "diagnostics/FaultReporting.h"
 #include "diagnostics/WatchDog.h"
-#include "document/CMachineSteps.h"
-#include "inventory/CInventorySteps.h"
 #include "inventory/CLocalMachine.h"
 #include "platform/ProcessHooks.h"
 #include "scan/CScan.h"
@@ -81,8 +79,6 @@ int CAssetScanRun::Run(const char* commandLine)
 
 int AssetScanMain(const char* commandLine)
 {
-    // The program's machine records collect the real inventory.
-    HD_SetMachineStepsFactory([]() -> CMachineSteps* { return new CInventorySteps(); });
     CAssetScanRun run(HD_GetContext(), HD_GetWatchDog(), HD_GetLocalMachine());
     return run.Run(commandLine);
 }

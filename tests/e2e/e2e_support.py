@@ -15,7 +15,7 @@ PREFIX = os.environ.get("ASSETSCAN_WINEPREFIX", "")
 # Where 32-bit code runs through qemu-i386 (see scripts/wine-run.sh), a Wine process with two
 # threads at times deadlocks inside Wine (qemu shares the threads' segment descriptors, so a thread
 # can end up on the other's thread data): there a run that does not finish in time is undone and
-# started again, and so is one that Wine's own client code ends ("wine client error"). On a
+# started again, and so is one that a signal or Wine's own client code ends. On a
 # machine that runs 32-bit code itself every run gets one attempt.
 UNDER_QEMU = open("/proc/sys/fs/binfmt_misc/assetscan-i386").read().startswith("enabled") \
     if os.path.exists("/proc/sys/fs/binfmt_misc/assetscan-i386") else False
@@ -111,7 +111,9 @@ class Installation:
             for _ in range(QEMU_ATTEMPTS):
                 try:
                     result = self._run_once(command, QEMU_ATTEMPT_SECONDS)
-                    if b"wine client error" not in result.stderr:
+                    # A signal or Wine's client code ending the process is qemu's doing, never the
+                    # program's (its exit code is 0 on every path).
+                    if result.returncode >= 0 and b"wine client error" not in result.stderr:
                         return result
                 except subprocess.TimeoutExpired:
                     pass

@@ -13,7 +13,6 @@
 
 #include "config/CSettings.h"
 #include "document/CMachine.h"
-#include "document/CMachineSteps.h"
 #include "document/CScanDB.h"
 #include "inventory/CSoftware.h"
 #include "platform/CMSIWrapper.h"
@@ -300,22 +299,6 @@ TEST_F(ScanRunTest, VirtualMacSettingReachesTheHeader)
         const std::string expected = std::string("ForceVMAssetProcess=\"") + (c.allowed ? "true" : "false") + "\">";
         EXPECT_NE(Document().find(expected), std::string::npos) << Document().substr(0, 200);
     }
-}
-
-FakeMachineSteps::Script* g_factoryScript = nullptr;
-
-TEST_F(ScanRunTest, DatabaseMachinesRunTheInstalledSteps)
-{
-    FakeMachineSteps::Script steps = Steps();
-    g_factoryScript = &steps;
-    HD_SetMachineStepsFactory([]() -> CMachineSteps* { return new FakeMachineSteps(*g_factoryScript); });
-    TestScan scan(appDirectory, settings, kFirstRun, nullptr);  // the database makes the machine
-    const bool result = scan.Process();
-    HD_SetMachineStepsFactory(nullptr);
-
-    EXPECT_TRUE(result);
-    EXPECT_EQ(steps.calls, (std::vector<std::string>{"LookupName", "GetDomainRoleAndOSVersion", "ScanRegistry", "ScanWMI"}));
-    EXPECT_NE(Document().find("LastBootUpTime="), std::string::npos);
 }
 
 TEST_F(ScanRunTest, PathsLieUnderTheApplicationDirectory)
