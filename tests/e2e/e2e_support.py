@@ -13,14 +13,18 @@ WINE_RUN = os.environ.get("ASSETSCAN_WINE_RUN", "")
 PREFIX = os.environ.get("ASSETSCAN_WINEPREFIX", "")
 
 # Where 32-bit code runs through qemu-i386 (see scripts/wine-run.sh), a Wine process with two
-# threads at times deadlocks inside Wine (qemu shares the threads' segment descriptors, so a thread
-# can end up on the other's thread data): there a run that does not finish in time is undone and
-# started again, and so is one that a signal or Wine's own client code ends. On a
-# machine that runs 32-bit code itself every run gets one attempt.
+# threads at times deadlocks or crashes inside Wine (a thread comes to see the other's thread
+# data). There a run that does not finish in time is undone and started again, and so is one
+# that a signal or Wine's own client code ends, or whose main thread reports a hardware fault
+# (under qemu these come from inside Wine; a fault of the program comes back on every attempt).
+# On a machine that runs 32-bit code itself every run gets one attempt.
 UNDER_QEMU = open("/proc/sys/fs/binfmt_misc/assetscan-i386").read().startswith("enabled") \
     if os.path.exists("/proc/sys/fs/binfmt_misc/assetscan-i386") else False
 QEMU_ATTEMPTS = 6
 QEMU_ATTEMPT_SECONDS = 60
+
+# The fault report's line: "Exception ILLEGAL_INSTRUCTION (0xc000001d) at address 0x7bc57f86."
+FAULT_LINE = re.compile(rb": Exception [A-Z_]+ \(0x[0-9a-f]{8}\) at address ")
 
 # "dd-mm-yyyy HH:MM:SS: <program>(<thread>): <message>" and CR LF.
 LOG_LINE = re.compile(rb"^\d\d-\d\d-\d{4} \d\d:\d\d:\d\d: [^(]*\(\d+\): (.*)$")
@@ -113,7 +117,8 @@ class Installation:
                     result = self._run_once(command, QEMU_ATTEMPT_SECONDS)
                     # A signal or Wine's client code ending the process is qemu's doing, never the
                     # program's (its exit code is 0 on every path).
-                    if result.returncode >= 0 and b"wine client error" not in result.stderr:
+                    if result.returncode >= 0 and b"wine client error" not in result.stderr \
+                            and not self._reported_fault_since(backup):
                         return result
                 except subprocess.TimeoutExpired:
                     pass
@@ -124,6 +129,15 @@ class Installation:
             raise AssertionError("no run finished in %d attempts of %d s" % (QEMU_ATTEMPTS, QEMU_ATTEMPT_SECONDS))
         finally:
             shutil.rmtree(backup, ignore_errors=True)
+
+    def _reported_fault_since(self, backup):
+        """Whether the run's own debug-log lines report a hardware fault: under qemu-i386 these
+        come from inside Wine. A fault of the program itself comes back on every attempt."""
+        before = os.path.join(backup, "debug.log")
+        start = os.path.getsize(before) if os.path.exists(before) else 0
+        if not self.exists("debug.log"):
+            return False
+        return FAULT_LINE.search(self.read("debug.log")[start:]) is not None
 
     def _run_once(self, command, timeout):
         started = time.monotonic()
