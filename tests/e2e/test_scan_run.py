@@ -1,0 +1,201 @@
+"""Whole scan runs of assetscan.exe under Wine: the document, the upload copy, the scan log and
+the debug log, over a first run, an unchanged second run and a change in the installed software."""
+
+import difflib
+import os
+import re
+import shutil
+import struct
+import subprocess
+import time
+import xml.etree.ElementTree as ElementTree
+
+from e2e_support import E2ETestCase, run_wine, wait_for_wineserver
+
+DEVICE_ID = "271828"
+UPLOADED = "CScan::Process ProcessMachine localhost assetscan will be uploaded"
+NO_CHANGE = "CScan::Process ProcessMachine localhost assetscan no change"
+FAILED = "CScan::Process ProcessMachine localhost failed"
+
+HEADER = re.compile(
+    rb'^<\?xml version="1\.0" encoding="ISO-8859-1" \?>\r\n'
+    rb'<assetscan runtime="(\d{12})" deviceid="(-?\d+)" autoscan="true" agentversion="10_12_5" '
+    rb'ForceVMAssetProcess="(?:true|false)">\r\n')
+MAC = re.compile(r"^[0-9A-F]{2}(:[0-9A-F]{2}){5}$")
+RECORD_SIZE = 138
+
+
+def masked(document):
+    """The document with the two values that differ on every run masked, as the fingerprint
+    masks them."""
+    document = re.sub(rb'(<assetscan runtime=").{12}', rb"\1XXXXXXXXXXXX", document, count=1)
+    return re.sub(rb'( LastBootUpTime=").{25}', rb"\1XXXXXXXXXXXXXX.XXXXXX+XXX", document, count=1)
+
+
+def scan_log_records(data):
+    """(mac1, ip, name, flags, result) of each record of scans\\scan.log."""
+    def text(field):
+        return field.split(b"\0", 1)[0].decode("latin-1")
+
+    records = []
+    for offset in range(0, len(data) - RECORD_SIZE + 1, RECORD_SIZE):
+        record = data[offset:offset + RECORD_SIZE]
+        flags, _time, result = struct.unpack_from("<IIi", record, 106)
+        records.append((text(record[0:20]), text(record[60:76]), text(record[76:106]), flags, result))
+    return records
+
+
+class ScanRunTest(E2ETestCase):
+    def setUp(self):
+        super().setUp()
+        self.install.write_settings({"GENERAL": {"DEVICEID": DEVICE_ID}})
+
+    def assert_document_layout(self, document):
+        header = HEADER.match(document)
+        self.assertIsNotNone(header, document[:300])
+        self.assertEqual(header.group(2).decode(), DEVICE_ID)
+        self.assertTrue(document.endswith(b"\r\n</assetscan>"), document[-100:])
+        self.assertNotIn(b"\n", document.replace(b"\r\n", b""), "every line ends in CR LF")
+        self.assertNotIn(b"\r", document.replace(b"\r\n", b""))
+        return ElementTree.fromstring(document)
+
+    def test_first_run(self):
+        self.run_scan()
+
+        document = self.install.read("assetscan.xml")
+        root = self.assert_document_layout(document)
+        self.assertEqual(root.tag, "assetscan")
+        machines = root.findall("machine")
+        self.assertEqual(len(machines), 1)
+        machine = machines[0]
+        self.assertEqual(list(machine.attrib)[:2], ["ip", "mac1"])
+        self.assertRegex(machine.get("ip"), r"^\d+\.\d+\.\d+\.\d+$")
+        self.assertRegex(machine.get("mac1"), MAC)
+        self.assertEqual(machine.get("IsAgentPC"), "true")
+
+        self.assertEqual(self.install.read("scans", "localhost.xml"), document)
+        self.assertFalse(self.install.exists("scans", "localhost.xml.tmp"))
+
+        log = self.install.read("scans", "scan.log")
+        self.assertEqual(len(log), RECORD_SIZE)
+        mac1, ip, _name, flags, _result = scan_log_records(log)[0]
+        self.assertEqual(flags & 0x800, 0x800)
+        self.assertIn(flags & 0xFF, (1, 2, 3), "a device type")
+        self.assertEqual(mac1, machine.get("mac1"))
+        self.assertEqual(ip, machine.get("ip"))
+
+        messages = self.install.log_messages()
+        order = [messages.index(m) for m in ("WatchDog activated", UPLOADED, "WatchDog deactivated")]
+        self.assertEqual(order, sorted(order), messages)
+
+    def test_first_run_inventory(self):
+        self.run_scan()
+        machine = ElementTree.fromstring(self.install.read("assetscan.xml")).find("machine")
+        for attribute in ("Name", "OS", "Version"):
+            self.assertTrue(machine.get(attribute), "%s missing: %s" % (attribute, machine.attrib))
+        hardware = machine.find("hardware")
+        self.assertIsNotNone(hardware, "no hardware element")
+        self.assertGreater(len(hardware.findall("item")), 0)
+        software = machine.find("software")
+        self.assertIsNotNone(software, "no software element")
+        self.assertGreater(len(software.findall("item")), 0)
+
+    def test_second_run_without_change(self):
+        self.run_scan()
+        first = self.install.read("assetscan.xml")
+        upload = self.install.read("scans", "localhost.xml")
+        upload_mtime = os.stat(self.install.file("scans", "localhost.xml")).st_mtime_ns
+        # The run time has minutes: wait for the next one so that the two documents differ there.
+        minute = time.localtime().tm_min
+        while time.localtime().tm_min == minute:
+            time.sleep(1)
+
+        self.run_scan()
+
+        second = self.install.read("assetscan.xml")
+        self.assertNotEqual(HEADER.match(first).group(1), HEADER.match(second).group(1))
+        messages = self.install.log_messages()
+        self.assertEqual(messages.count(NO_CHANGE), 1, messages)
+        self.assertEqual(messages.count(UPLOADED), 1, "only the first run uploads")
+        self.assertEqual(self.install.read("scans", "localhost.xml"), upload)
+        self.assertEqual(os.stat(self.install.file("scans", "localhost.xml")).st_mtime_ns, upload_mtime)
+        self.assertEqual(len(self.install.read("scans", "scan.log")), RECORD_SIZE)
+
+
+class SoftwareChangeTest(E2ETestCase):
+    KEY = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\AssetScanE2ETool"
+    NAME = "Asset Scan E2E Tool"
+
+    def setUp(self):
+        super().setUp()
+        self.install.write_settings({"GENERAL": {"DEVICEID": DEVICE_ID}})
+
+    def tearDown(self):
+        run_wine("reg", "delete", self.KEY, "/f")
+
+    def import_uninstall_entry(self):
+        text = ("Windows Registry Editor Version 5.00\r\n\r\n[%s]\r\n"
+                '"DisplayName"="%s"\r\n"DisplayVersion"="1.2.3"\r\n"Publisher"="E2E Publisher"\r\n'
+                '"InstallDate"="20240115"\r\n' % (self.KEY, self.NAME))
+        self.install.write("entry.reg", b"\xff\xfe" + text.encode("utf-16-le"))
+        result = run_wine("reg", "import", self.install.windows_file("entry.reg"))
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+
+    def test_new_uninstall_entry_uploads(self):
+        self.run_scan()
+        before = self.install.read("assetscan.xml")
+        self.import_uninstall_entry()
+
+        self.run_scan()
+
+        after = self.install.read("assetscan.xml")
+        self.assertEqual(self.install.log_messages().count(UPLOADED), 2, "both runs upload")
+        self.assertEqual(self.install.read("scans", "localhost.xml"), after)
+        # Apart from the run and boot times, the one new product is the only difference.
+        old_lines = masked(before).decode("latin-1").split("\r\n")
+        new_lines = masked(after).decode("latin-1").split("\r\n")
+        changes = [line for line in difflib.ndiff(old_lines, new_lines) if line[:2] in ("- ", "+ ")]
+        self.assertEqual(len(changes), 1, "\n".join(changes))
+        self.assertTrue(changes[0].startswith("+ "), changes)
+        self.assertIn(">%s</item>" % self.NAME, changes[0])
+        self.assertIn('Manufacturer="E2E Publisher" Version="1.2.3" InstallDate="20240115', changes[0])
+
+
+def network_namespace_wrapper():
+    """A command prefix that runs a program in a new network namespace holding only loopback,
+    or None with the reason when this machine cannot make one."""
+    if not shutil.which("unshare") or not shutil.which("ip"):
+        return None, "unshare or ip is not installed"
+    wrapper = ["unshare", "--net", "--", "sh", "-c", 'ip link set lo up && exec "$@"', "sh"]
+    probe = subprocess.run([*wrapper, "true"], capture_output=True)
+    if probe.returncode != 0:
+        return None, "cannot make a network namespace: " + probe.stderr.decode(errors="replace").strip()
+    return wrapper, None
+
+
+class NoNetworkAdapterTest(E2ETestCase):
+    def test_machine_without_adapter_is_refused(self):
+        wrapper, reason = network_namespace_wrapper()
+        if wrapper is None:
+            self.skipTest(reason)
+        self.install.write_settings({"GENERAL": {"DEVICEID": DEVICE_ID}})
+        # Wine's network tables come from its own service processes: the whole of Wine (its
+        # wineserver too) has to start inside the namespace, and the next test outside it.
+        wait_for_wineserver()
+        try:
+            self.run_scan(wrapper=wrapper)
+        finally:
+            wait_for_wineserver()
+
+        document = self.install.read("assetscan.xml")
+        header = HEADER.match(document)
+        self.assertIsNotNone(header, document[:300])
+        self.assertEqual(document, header.group(0) + b"\r\n</assetscan>")
+        self.assertIn(FAILED, self.install.log_messages())
+        self.assertFalse(self.install.exists("scans", "localhost.xml"))
+        records = scan_log_records(self.install.read("scans", "scan.log"))
+        self.assertEqual(len(records), 1)
+        _mac1, ip, _name, flags, result = records[0]
+        self.assertEqual(result, 16)
+        self.assertEqual(flags, 0x800)
+        self.assertEqual(ip, "127.0.0.1")
