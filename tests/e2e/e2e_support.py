@@ -15,7 +15,8 @@ PREFIX = os.environ.get("ASSETSCAN_WINEPREFIX", "")
 # Where 32-bit code runs through qemu-i386 (see scripts/wine-run.sh), a Wine process with two
 # threads at times deadlocks or crashes inside Wine (a thread comes to see the other's thread
 # data). There a run that does not finish in time is undone and started again, and so is one
-# that a signal or Wine's own client code ends, or whose main thread reports a hardware fault
+# that ends with an exit code other than 0 (a signal, Wine's own client code or Wine's handler
+# for a fault of one of its threads ended it), or whose main thread reports a hardware fault
 # (under qemu these come from inside Wine; a fault of the program comes back on every attempt).
 # When no attempt finishes, the case is skipped with that reason rather than failed: nothing of
 # the program was judged. On a machine that runs 32-bit code itself every run gets one attempt
@@ -120,9 +121,10 @@ class Installation:
             for _ in range(QEMU_ATTEMPTS):
                 try:
                     result = self._run_once(command, QEMU_ATTEMPT_SECONDS)
-                    # A signal or Wine's client code ending the process is qemu's doing, never the
-                    # program's (its exit code is 0 on every path).
-                    if result.returncode >= 0 and b"wine client error" not in result.stderr \
+                    # The program's exit code is 0 on every path: any other code (a signal, Wine's
+                    # client code, Wine's handler for a fault of one of its own threads) is how
+                    # qemu's failures show.
+                    if result.returncode == 0 and b"wine client error" not in result.stderr \
                             and not self._reported_fault_since(backup):
                         return result
                 except subprocess.TimeoutExpired:
