@@ -114,6 +114,7 @@ class Installation:
         if not os.path.exists(os.path.join(PREFIX, "system.reg")):
             # Making the prefix takes longer than one attempt may.
             run_wine("cmd", "/c", "exit", timeout=900)
+        minimode = any("-MINIMODE" in arg for arg in args)
         backup = self.path + ".before-run"
         shutil.rmtree(backup, ignore_errors=True)
         shutil.copytree(self.path, backup)
@@ -125,7 +126,8 @@ class Installation:
                     # client code, Wine's handler for a fault of one of its own threads) is how
                     # qemu's failures show.
                     if result.returncode == 0 and b"wine client error" not in result.stderr \
-                            and not self._reported_fault_since(backup):
+                            and not self._reported_fault_since(backup) \
+                            and (minimode or self._ended_since(backup)):
                         return result
                 except subprocess.TimeoutExpired:
                     pass
@@ -147,6 +149,16 @@ class Installation:
         if not self.exists("debug.log"):
             return False
         return FAULT_LINE.search(self.read("debug.log")[start:]) is not None
+
+    def _ended_since(self, backup):
+        """Whether the run's own debug-log lines end with the watchdog's deactivation, the last
+        line of every run but a "-MINIMODE" one: under qemu-i386 Wine may end a process early
+        with exit code 0."""
+        before = os.path.join(backup, "debug.log")
+        start = os.path.getsize(before) if os.path.exists(before) else 0
+        if not self.exists("debug.log"):
+            return False
+        return self.read("debug.log")[start:].rstrip(b"\r\n").endswith(b": WatchDog deactivated")
 
     def _run_once(self, command, timeout):
         started = time.monotonic()
