@@ -141,24 +141,26 @@ class Installation:
         finally:
             shutil.rmtree(backup, ignore_errors=True)
 
+    def _log_since(self, backup):
+        """The debug-log bytes this attempt wrote (none when there is no log)."""
+        if not self.exists("debug.log"):
+            return None
+        before = os.path.join(backup, "debug.log")
+        start = os.path.getsize(before) if os.path.exists(before) else 0
+        return self.read("debug.log")[start:]
+
     def _reported_fault_since(self, backup):
         """Whether the run's own debug-log lines report a hardware fault: under qemu-i386 these
         come from inside Wine. A fault of the program itself comes back on every attempt."""
-        before = os.path.join(backup, "debug.log")
-        start = os.path.getsize(before) if os.path.exists(before) else 0
-        if not self.exists("debug.log"):
-            return False
-        return FAULT_LINE.search(self.read("debug.log")[start:]) is not None
+        written = self._log_since(backup)
+        return written is not None and FAULT_LINE.search(written) is not None
 
     def _ended_since(self, backup):
         """Whether the run's own debug-log lines end with the watchdog's deactivation, the last
         line of every run but a "-MINIMODE" one: under qemu-i386 Wine may end a process early
         with exit code 0."""
-        before = os.path.join(backup, "debug.log")
-        start = os.path.getsize(before) if os.path.exists(before) else 0
-        if not self.exists("debug.log"):
-            return False
-        return self.read("debug.log")[start:].rstrip(b"\r\n").endswith(b": WatchDog deactivated")
+        written = self._log_since(backup)
+        return written is not None and written.rstrip(b"\r\n").endswith(b": WatchDog deactivated")
 
     def _run_once(self, command, timeout):
         started = time.monotonic()
