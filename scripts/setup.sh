@@ -20,15 +20,25 @@ run() {
 
 export DEBIAN_FRONTEND=noninteractive
 
-# Nothing to do: every package, the 32-bit runner and the TinyXML source are in place.
+# Nothing to do: every package, a recent qemu-user, the 32-bit runner and the TinyXML source are in place.
 ready() {
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || return 1
     done
+    qemu_recent || return 1
     /lib/ld-linux.so.2 --version >/dev/null 2>&1 || return 1
     [ -f "$TINYXML_SRC_DIR/.complete" ]
 }
-packages=(libtinyxml-dev libssl-dev dpkg-dev g++-mingw-w64-i686 wine wine32:i386 wine64 wixl file qemu-user)
+# qemu-user 7.2 of Debian 12 runs Wine's multi-threaded 32-bit processes unreliably (crashes,
+# deadlocks, lost descriptors in most runs of the scanner); 10.0 of bookworm-backports runs them.
+qemu_minimum=1:10.0
+qemu_recent() {
+    local v
+    v=$(dpkg-query -W -f='${Status} ${Version}' qemu-user 2>/dev/null) || return 1
+    [[ $v == "install ok installed "* ]] || return 1
+    dpkg --compare-versions "${v##* }" ge "$qemu_minimum"
+}
+packages=(libtinyxml-dev libssl-dev dpkg-dev g++-mingw-w64-i686 wine wine32:i386 wine64 wixl file)
 if ready; then
     exit 0
 fi
@@ -52,6 +62,12 @@ if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sour
     need_update=1
 fi
 
+backports=/etc/apt/sources.list.d/assetscan-backports.list
+if ! grep -rqs 'bookworm-backports' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    echo 'deb http://deb.debian.org/debian bookworm-backports main' > "$backports"
+    need_update=1
+fi
+
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
     run dpkg --add-architecture i386
     need_update=1
@@ -69,6 +85,14 @@ if [ ${#missing[@]} -gt 0 ] || [ $need_update -eq 1 ]; then
 fi
 if [ ${#missing[@]} -gt 0 ]; then
     run apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+if ! qemu_recent; then
+    [ $need_update -eq 1 ] || [ ${#missing[@]} -gt 0 ] || run apt-get update
+    run apt-get install -y --no-install-recommends -t bookworm-backports qemu-user
+    if ! qemu_recent; then
+        echo "setup: qemu-user $qemu_minimum or later is not installed" >&2
+        exit 1
+    fi
 fi
 
 # Wine runs 32-bit Windows programs with its 32-bit loader. Where this kernel cannot execute

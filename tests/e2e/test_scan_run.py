@@ -157,8 +157,9 @@ class SoftwareChangeTest(E2ETestCase):
         changes = [line for line in difflib.ndiff(old_lines, new_lines) if line[:2] in ("- ", "+ ")]
         self.assertEqual(len(changes), 1, "\n".join(changes))
         self.assertTrue(changes[0].startswith("+ "), changes)
-        self.assertIn(">%s</item>" % self.NAME, changes[0])
-        self.assertIn('Manufacturer="E2E Publisher" Version="1.2.3" InstallDate="20240115', changes[0])
+        # Uninstall entries give name, version and date; the publisher comes only from the installer.
+        self.assertEqual(changes[0][2:].strip(),
+                         '<item Version="1.2.3" InstallDate="20240115000000.000000-000">%s</item>' % self.NAME)
 
 
 def network_namespace_wrapper():
