@@ -6,10 +6,7 @@ if(WIN32)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-  # Our own main(): GoogleTest's default one reports failures through OutputDebugStringA too.
-  add_library(assetscan_gtest_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/win_gtest_main.cpp)
-  target_link_libraries(assetscan_gtest_main PUBLIC GTest::gtest)
-  set(ASSETSCAN_GTEST_MAIN assetscan_gtest_main)
+  set(ASSETSCAN_GTEST_MAIN GTest::gtest_main)
   # Each Windows test program runs under Wine in this build tree's own prefix.
   set(ASSETSCAN_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix of this build's tests")
 else()

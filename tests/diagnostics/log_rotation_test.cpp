@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -125,8 +124,6 @@ TEST_F(LogRotationTest, CachedSizeTracksTheLinesWritten)
 // another, and none is lost (the limit lets exactly one rotation happen).
 TEST_F(LogRotationTest, ConcurrentWritersKeepEveryLineWhole)
 {
-    if (std::getenv("ASSETSCAN_WINE_UNDER_QEMU") != nullptr)
-        GTEST_SKIP() << "Wine under qemu-i386 crashes when two threads run at once (threads see each other's TEB)";
     constexpr int kLinesPerThread = 20000;
     const std::string padding(40, 'p');
     // Lines are about 100 bytes: the limit lets exactly one rotation happen.

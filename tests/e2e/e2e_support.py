@@ -12,20 +12,6 @@ EXE = os.environ.get("ASSETSCAN_EXE", "")
 WINE_RUN = os.environ.get("ASSETSCAN_WINE_RUN", "")
 PREFIX = os.environ.get("ASSETSCAN_WINEPREFIX", "")
 
-# Where 32-bit code runs through qemu-i386 (see scripts/wine-run.sh), a Wine process with two
-# threads at times deadlocks or crashes inside Wine (a thread comes to see the other's thread
-# data). There a run that does not finish in time is undone and started again, and so is one
-# that ends with an exit code other than 0 (a signal, Wine's own client code or Wine's handler
-# for a fault of one of its threads ended it), or whose main thread reports a hardware fault
-# (under qemu these come from inside Wine; a fault of the program comes back on every attempt).
-# When no attempt finishes, the case is skipped with that reason rather than failed: nothing of
-# the program was judged. On a machine that runs 32-bit code itself every run gets one attempt
-# and every failure counts.
-UNDER_QEMU = open("/proc/sys/fs/binfmt_misc/assetscan-i386").read().startswith("enabled") \
-    if os.path.exists("/proc/sys/fs/binfmt_misc/assetscan-i386") else False
-QEMU_ATTEMPTS = 3
-QEMU_ATTEMPT_SECONDS = 45
-
 # The fault report's line: "Exception ILLEGAL_INSTRUCTION (0xc000001d) at address 0x7bc57f86."
 FAULT_LINE = re.compile(rb": Exception [A-Z_]+ \(0x[0-9a-f]{8}\) at address ")
 
@@ -46,12 +32,6 @@ def wait_for_wineserver():
     subprocess.run(["wineserver", "-w"], env=wine_environment(), check=False, timeout=120)
 
 
-def stop_wine():
-    """Ends every process of the prefix (a run stuck in Wine keeps its helpers busy)."""
-    subprocess.run(["wineserver", "-k"], env=wine_environment(), check=False, timeout=120)
-    wait_for_wineserver()
-
-
 def run_wine(*args, timeout=300, wrapper=()):
     """Runs a Windows command of the prefix (e.g. "reg", "import", ...) through wine-run.sh."""
     return subprocess.run([*wrapper, WINE_RUN, PREFIX, *args], capture_output=True, timeout=timeout)
@@ -68,7 +48,6 @@ class Installation:
         os.makedirs(self.path)
         shutil.copy2(EXE, os.path.join(self.path, "assetscan.exe"))
         self.last_run_seconds = None
-        self.retries = 0
 
     def file(self, *parts):
         return os.path.join(self.path, *parts)
@@ -106,61 +85,13 @@ class Installation:
                 messages.append(match.group(1).decode("latin-1"))
         return messages
 
-    def run(self, *args, timeout=900, wrapper=()):
+    def run(self, *args, timeout=300, wrapper=()):
         """Runs the installed program under Wine; returns the completed process."""
-        command = [*wrapper, WINE_RUN, PREFIX, self.windows_dir + "assetscan.exe", *args]
-        if not UNDER_QEMU:
-            return self._run_once(command, timeout)
         if not os.path.exists(os.path.join(PREFIX, "system.reg")):
-            # Making the prefix takes longer than one attempt may.
+            # Made once, before the first run is timed.
             run_wine("cmd", "/c", "exit", timeout=900)
-        minimode = any("-MINIMODE" in arg for arg in args)
-        backup = self.path + ".before-run"
-        shutil.rmtree(backup, ignore_errors=True)
-        shutil.copytree(self.path, backup)
-        try:
-            for _ in range(QEMU_ATTEMPTS):
-                try:
-                    result = self._run_once(command, QEMU_ATTEMPT_SECONDS)
-                    # The program's exit code is 0 on every path: any other code (a signal, Wine's
-                    # client code, Wine's handler for a fault of one of its own threads) is how
-                    # qemu's failures show.
-                    if result.returncode == 0 and b"wine client error" not in result.stderr \
-                            and not self._reported_fault_since(backup) \
-                            and (minimode or self._ended_since(backup)):
-                        return result
-                except subprocess.TimeoutExpired:
-                    pass
-                stop_wine()
-                shutil.rmtree(self.path)
-                shutil.copytree(backup, self.path)
-                self.retries += 1
-            # Wine itself, not the program, failed every attempt: the case cannot be judged here.
-            raise unittest.SkipTest("Wine under qemu-i386 finished no run in %d attempts of %d s"
-                                    % (QEMU_ATTEMPTS, QEMU_ATTEMPT_SECONDS))
-        finally:
-            shutil.rmtree(backup, ignore_errors=True)
-
-    def _log_since(self, backup):
-        """The debug-log bytes this attempt wrote (none when there is no log)."""
-        if not self.exists("debug.log"):
-            return None
-        before = os.path.join(backup, "debug.log")
-        start = os.path.getsize(before) if os.path.exists(before) else 0
-        return self.read("debug.log")[start:]
-
-    def _reported_fault_since(self, backup):
-        """Whether the run's own debug-log lines report a hardware fault: under qemu-i386 these
-        come from inside Wine. A fault of the program itself comes back on every attempt."""
-        written = self._log_since(backup)
-        return written is not None and FAULT_LINE.search(written) is not None
-
-    def _ended_since(self, backup):
-        """Whether the run's own debug-log lines end with the watchdog's deactivation, the last
-        line of every run but a "-MINIMODE" one: under qemu-i386 Wine may end a process early
-        with exit code 0."""
-        written = self._log_since(backup)
-        return written is not None and written.rstrip(b"\r\n").endswith(b": WatchDog deactivated")
+        command = [*wrapper, WINE_RUN, PREFIX, self.windows_dir + "assetscan.exe", *args]
+        return self._run_once(command, timeout)
 
     def _run_once(self, command, timeout):
         started = time.monotonic()
@@ -176,7 +107,11 @@ class E2ETestCase(unittest.TestCase):
         self.install = Installation(self.id())
 
     def run_scan(self, *args, **kwargs):
-        """One run that must exit with code 0."""
+        """One run that must exit with code 0 and report no fault (a reported fault ends the
+        run with code 0 too)."""
         result = self.install.run(*args, **kwargs)
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace")[-2000:])
+        if self.install.exists("debug.log"):
+            fault = FAULT_LINE.search(self.install.read("debug.log"))
+            self.assertIsNone(fault, fault and fault.group(0))
         return result

@@ -15,8 +15,7 @@
 
 namespace {
 
-// Opening a service needs Wine's service-manager RPC, which is unreliable under qemu-i386, so
-// this runs only against the POSIX layer: a service manager that opens but has no services.
+// The POSIX layer's service manager opens but has no services.
 TEST(PosixServices, ServiceManagerWithoutServices)
 {
     CWinSvcWrapper svc;

@@ -8,9 +8,7 @@ namespace {
 // without it after this long.
 constexpr DWORD kLastResortMilliseconds = 10000;
 
-// The main thread's stack: from the start of its reservation up to its base.
-std::uintptr_t g_mainStackLow = 0;
-std::uintptr_t g_mainStackHigh = 0;
+DWORD g_mainThreadId = 0;
 LPTOP_LEVEL_EXCEPTION_FILTER g_previousFilter = nullptr;
 LONG g_installed = 0;
 
@@ -27,18 +25,15 @@ DWORD WINAPI ReportFault(LPVOID parameter)
     return 0;
 }
 
-// The faulting thread is told by its stack pointer rather than by its thread id: the context
-// record is the fault's own, while the thread id read inside exception dispatch is not always
-// right (Wine under qemu-i386 answers with another thread's).
-bool IsMainThreadFault(const EXCEPTION_POINTERS* pointers)
+// The filter runs on the faulting thread.
+bool IsMainThreadFault()
 {
-    const std::uintptr_t stack = pointers->ContextRecord->Esp;
-    return stack >= g_mainStackLow && stack < g_mainStackHigh;
+    return GetCurrentThreadId() == g_mainThreadId;
 }
 
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* pointers)
 {
-    if (!IsMainThreadFault(pointers))
+    if (!IsMainThreadFault())
         return g_previousFilter != nullptr ? g_previousFilter(pointers) : EXCEPTION_CONTINUE_SEARCH;
 
     const Fault fault{pointers->ExceptionRecord->ExceptionCode,
@@ -60,10 +55,6 @@ void HD_InstallFaultReporting()
 {
     if (InterlockedExchange(&g_installed, 1) != 0)
         return;
-    const NT_TIB* tib = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
-    MEMORY_BASIC_INFORMATION region{};
-    VirtualQuery(&region, &region, sizeof(region));
-    g_mainStackLow = reinterpret_cast<std::uintptr_t>(region.AllocationBase);
-    g_mainStackHigh = reinterpret_cast<std::uintptr_t>(tib->StackBase);
+    g_mainThreadId = GetCurrentThreadId();
     g_previousFilter = SetUnhandledExceptionFilter(&OnUnhandledException);
 }
