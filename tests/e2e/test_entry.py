@@ -3,8 +3,7 @@ from e2e_support import E2ETestCase
 
 class EntryTest(E2ETestCase):
     def test_exits_zero(self):
-        result = self.install.run()
-        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        self.run_scan()  # exit code 0 and no fault in the log
 
     def test_minimode_anywhere_ends_the_run(self):
         # Wine hands WinMain the arguments joined by blanks: a token glued to others still holds it.
