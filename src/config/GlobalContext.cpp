@@ -1,6 +1,7 @@
 #include <atomic>
 
 #include "config/CContext.h"
+#include "foundation/ProcessWide.h"
 
 namespace {
 
@@ -10,14 +11,7 @@ std::atomic<CContext*> g_context{nullptr};
 
 CContext& HD_GetContext()
 {
-    CContext* context = g_context.load();
-    if (context != nullptr)
-        return *context;
-    auto* created = new CContext();
-    if (g_context.compare_exchange_strong(context, created))
-        return *created;
-    delete created;  // another thread was first
-    return *context;
+    return HD_GetOrMakeProcessWide(g_context, [] { return new CContext(); });
 }
 
 CContext* HD_SetContext(CContext* context)

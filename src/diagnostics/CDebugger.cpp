@@ -9,6 +9,7 @@
 #include "diagnostics/CDateAndTime.h"
 #include "diagnostics/LogFile.h"
 #include "foundation/CWString.h"
+#include "foundation/ProcessWide.h"
 #include "foundation/TextPlatform.h"
 #include "platform/CWinBaseWrapper.h"
 
@@ -193,14 +194,8 @@ std::atomic<CDebugger*> g_debugger{nullptr};
 
 CDebugger& HD_GetDebugger()
 {
-    CDebugger* debugger = g_debugger.load();
-    if (debugger != nullptr)
-        return *debugger;
-    auto* created = new CDebugger("debug.log", CDebugger::kDebugLogSizeLimit);
-    if (g_debugger.compare_exchange_strong(debugger, created))
-        return *created;
-    delete created;  // another thread was first
-    return *debugger;
+    return HD_GetOrMakeProcessWide(g_debugger,
+                                   [] { return new CDebugger("debug.log", CDebugger::kDebugLogSizeLimit); });
 }
 
 CDebugger* HD_SetDebugger(CDebugger* debugger)

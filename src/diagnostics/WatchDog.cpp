@@ -5,6 +5,7 @@
 
 #include "diagnostics/CDebugger.h"
 #include "diagnostics/WatchDogPlatform.h"
+#include "foundation/ProcessWide.h"
 
 namespace {
 
@@ -140,14 +141,8 @@ std::atomic<WatchDog*> g_watchDog{nullptr};
 
 WatchDog& HD_GetWatchDog()
 {
-    WatchDog* watchDog = g_watchDog.load();
-    if (watchDog != nullptr)
-        return *watchDog;
-    auto* created = new WatchDog();
-    if (g_watchDog.compare_exchange_strong(watchDog, created))
-        return *created;
-    // Another thread was first. This one's monitor thread has started and uses it: keep it.
-    return *watchDog;
+    // A beaten watchdog is kept: its monitor thread has started and uses it.
+    return HD_GetOrMakeProcessWide(g_watchDog, [] { return new WatchDog(); }, false);
 }
 
 WatchDog* HD_SetWatchDog(WatchDog* watchDog)

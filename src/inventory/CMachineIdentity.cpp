@@ -7,12 +7,14 @@
 #include "config/CAppPath.h"
 #include "config/CSettings.h"
 #include "document/CMachine.h"
+#include "foundation/LittleEndian.h"
 #include "inventory/AgentService.h"
 #include "inventory/CLocalMachine.h"
 #include "inventory/InventoryLog.h"
 #include "inventory/MachineIdentityText.h"
 #include "platform/CNetworkSource.h"
 #include "platform/COperatingSystemInfo.h"
+#include "platform/CRegistry.h"
 #include "platform/CServerInfoSource.h"
 #include "platform/CWinBaseWrapper.h"
 #include "platform/CWinRegWrapper.h"
@@ -204,10 +206,7 @@ bool CMachineIdentity::GetRegistryValue(HKEY key, const CWString& name, CWString
         return true;
     }
     if (type == REG_DWORD) {
-        std::uint32_t value = 0;
-        for (DWORD i = 0; i < 4 && i < size; ++i)
-            value |= std::uint32_t(buffer[i]) << (8 * i);
-        out = Formatted(u"%lu", value);
+        out = Formatted(u"%lu", HD_LoadLittleEndian32(buffer.data(), size));
         return true;
     }
     HD_InventoryWrite("CMachine::GetRegistryValue - registry value was not of the correct types (REG_SZ or REG_DWORD)");
@@ -248,10 +247,7 @@ CWString CMachineIdentity::ReadGenericProductKey(CSettings& settings)
 LONG CMachineIdentity::OpenKey(HKEY root, const char* path, REGSAM access, HKEY& key)
 {
     key = nullptr;
-    LONG result = m_registry->RegOpenKeyExA(root, path, 0, access, &key);
-    if (result != ERROR_SUCCESS)
-        result = m_registry->RegOpenKeyExA(root, path, 0, access | KEY_WOW64_64KEY, &key);
-    return result;
+    return HD_RegOpenKeyEx(*m_registry, root, path, 0, access, &key);
 }
 
 void CMachineIdentity::SetFromValue(CMachine& machine, HKEY key, const char* valueName, const char* attribute)

@@ -9,6 +9,7 @@
 #include "document/CMachine.h"
 #include "inventory/CInventorySteps.h"
 #include "inventory/CMachineIdentity.h"
+#include "platform/CRegistry.h"
 #include "platform/CWinRegWrapper.h"
 
 namespace {
@@ -195,8 +196,5 @@ CWString CInventorySteps::InstallDateFromFileTime(const FILETIME& time)
 LONG CInventorySteps::OpenKey(HKEY root, const char* path, REGSAM access, HKEY& key)
 {
     key = nullptr;
-    LONG result = m_registry->RegOpenKeyExA(root, path, 0, access, &key);
-    if (result != ERROR_SUCCESS)
-        result = m_registry->RegOpenKeyExA(root, path, 0, access | KEY_WOW64_64KEY, &key);
-    return result;
+    return HD_RegOpenKeyEx(*m_registry, root, path, 0, access, &key);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "diagnostics/CDebugger.h"
+#include "foundation/LittleEndian.h"
 #include "platform/CLateBoundProc.h"
 #include "platform/CWinBaseWrapper.h"
 #include "platform/CWinRegWrapper.h"
@@ -193,22 +194,26 @@ bool CRegistry::GetDWORDValue(const CWString& path, const CWString& name, DWORD&
     CByteBuffer buffer;
     if (!ReadValue(path, name, buffer))
         return false;
+    // The buffer's zero fill makes shorter data read as a smaller number.
     const std::uint8_t* data = buffer.GetData();
-    number = 0;
-    for (DWORD i = 0; i < 4 && data; ++i)
-        number |= DWORD(data[i]) << (8 * i);
+    number = data ? HD_LoadLittleEndian32(data) : 0;
     return true;
+}
+
+bool CRegistry::OpenKeyForWriting(const CWString& path, HKEY& key, bool create)
+{
+    const REGSAM saved = m_access;
+    m_access = saved | KEY_WRITE;
+    const bool opened = OpenKey(path, key, create);
+    m_access = saved;
+    return opened;
 }
 
 bool CRegistry::setSingleRegistryValueString(const CWString& path, const CWString& name, const CWString& text,
                                              bool create)
 {
-    const REGSAM saved = m_access;
-    m_access = saved | KEY_WRITE;
     HKEY key = nullptr;
-    const bool opened = OpenKey(path, key, create);
-    m_access = saved;
-    if (!opened) {
+    if (!OpenKeyForWriting(path, key, create)) {
         m_log.WriteVerboseW(u"CRegistry::setSingleRegistryValueString ", u"Failed to open key", path.GetWideText());
         return false;
     }
@@ -217,38 +222,29 @@ bool CRegistry::setSingleRegistryValueString(const CWString& path, const CWStrin
     LONG result = m_wrapper->RegSetValueExA(key, valueName.c_str(), 0, REG_SZ,
                                             reinterpret_cast<const BYTE*>(data.c_str()),
                                             static_cast<DWORD>(data.size() + 1));
-    if (result != ERROR_SUCCESS) {
-        m_log.WriteW(u"CRegistry::setSingleRegistryValueString ", u"could not set registry value: ",
-                     name.GetWideText());
-        CloseKey(key);
-        return false;
-    }
     CloseKey(key);
-    return true;
+    if (result == ERROR_SUCCESS)
+        return true;
+    m_log.WriteW(u"CRegistry::setSingleRegistryValueString ", u"could not set registry value: ", name.GetWideText());
+    return false;
 }
 
 bool CRegistry::setSingleRegistryValueDWORD(const CWString& path, const CWString& name, DWORD number, bool create)
 {
-    const REGSAM saved = m_access;
-    m_access = saved | KEY_WRITE;
     HKEY key = nullptr;
-    const bool opened = OpenKey(path, key, create);
-    m_access = saved;
-    if (!opened) {
+    if (!OpenKeyForWriting(path, key, create)) {
         m_log.WriteVerboseW(u"CRegistry::setSingleRegistryValueDWORD ", u"Failed to open key", path.GetWideText());
         return false;
     }
-    const BYTE bytes[4] = {BYTE(number), BYTE(number >> 8), BYTE(number >> 16), BYTE(number >> 24)};
+    BYTE bytes[4];
+    HD_StoreLittleEndian32(bytes, number);
     LONG result = m_wrapper->RegSetValueExW(key, reinterpret_cast<LPCWSTR>(name.GetWideText()), 0, REG_DWORD, bytes,
                                             sizeof(bytes));
-    if (result != ERROR_SUCCESS) {
-        m_log.WriteW(u"CRegistry::setSingleRegistryValueDWORD ", u"could not set registry value: ",
-                     name.GetWideText());
-        CloseKey(key);
-        return false;
-    }
     CloseKey(key);
-    return true;
+    if (result == ERROR_SUCCESS)
+        return true;
+    m_log.WriteW(u"CRegistry::setSingleRegistryValueDWORD ", u"could not set registry value: ", name.GetWideText());
+    return false;
 }
 
 bool CRegistry::GetBinaryValue(const CWString& path, const CWString& name, CByteBuffer& buffer)

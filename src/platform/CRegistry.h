@@ -75,6 +75,8 @@ public:
 private:
     // Opens, queries into a 2048-byte buffer, closes; appends the data to buffer.
     bool ReadValue(const CWString& path, const CWString& name, CByteBuffer& buffer);
+    // OpenKey with KEY_WRITE added to this object's access mask for this one call.
+    bool OpenKeyForWriting(const CWString& path, HKEY& key, bool create);
 
     HKEY m_rootKey;
     CDebugger& m_log;

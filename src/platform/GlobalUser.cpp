@@ -1,5 +1,6 @@
 #include <atomic>
 
+#include "foundation/ProcessWide.h"
 #include "platform/CWMI.h"
 
 namespace {
@@ -10,14 +11,7 @@ std::atomic<CUser*> g_user{nullptr};
 
 CUser& HD_GetUser()
 {
-    CUser* user = g_user.load();
-    if (user != nullptr)
-        return *user;
-    auto* created = new CUser();
-    if (g_user.compare_exchange_strong(user, created))
-        return *created;
-    delete created;  // another thread was first
-    return *user;
+    return HD_GetOrMakeProcessWide(g_user, [] { return new CUser(); });
 }
 
 CUser* HD_SetUser(CUser* user)

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/LittleEndian.h"
+
 namespace {
 
 constexpr std::size_t kMacOffset = 0;
@@ -26,20 +28,6 @@ std::string GetText(const std::uint8_t* in, std::size_t fieldSize)
     while (length + 1 < fieldSize && in[length] != 0)
         ++length;
     return std::string(reinterpret_cast<const char*>(in), length);
-}
-
-void PutWord(std::uint8_t* out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint32_t GetWord(const std::uint8_t* in)
-{
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-        value |= std::uint32_t(in[i]) << (8 * i);
-    return value;
 }
 
 char FoldAscii(char c)
@@ -76,13 +64,13 @@ CScanLogRecord::Bytes CScanLogRecord::Serialize() const
         PutText(bytes.data() + kMacOffset + i * kMacSize, kMacSize, macs[i]);
     PutText(bytes.data() + kIpOffset, kIpSize, ip);
     PutText(bytes.data() + kNameOffset, kNameSize, name);
-    PutWord(bytes.data() + kFlagsOffset, flags);
-    PutWord(bytes.data() + kTimeOffset, time);
-    PutWord(bytes.data() + kResultOffset, static_cast<std::uint32_t>(result));
-    PutWord(bytes.data() + kHardwareOffset, static_cast<std::uint32_t>(hardwareCount));
-    PutWord(bytes.data() + kSoftwareOffset, static_cast<std::uint32_t>(softwareCount));
+    HD_StoreLittleEndian32(bytes.data() + kFlagsOffset, flags);
+    HD_StoreLittleEndian32(bytes.data() + kTimeOffset, time);
+    HD_StoreLittleEndian32(bytes.data() + kResultOffset, static_cast<std::uint32_t>(result));
+    HD_StoreLittleEndian32(bytes.data() + kHardwareOffset, static_cast<std::uint32_t>(hardwareCount));
+    HD_StoreLittleEndian32(bytes.data() + kSoftwareOffset, static_cast<std::uint32_t>(softwareCount));
     for (std::size_t i = 0; i < reserved.size(); ++i)
-        PutWord(bytes.data() + kReservedOffset + 4 * i, reserved[i]);
+        HD_StoreLittleEndian32(bytes.data() + kReservedOffset + 4 * i, reserved[i]);
     return bytes;
 }
 
@@ -93,13 +81,13 @@ CScanLogRecord CScanLogRecord::Parse(const std::uint8_t* bytes)
         record.macs[i] = GetText(bytes + kMacOffset + i * kMacSize, kMacSize);
     record.ip = GetText(bytes + kIpOffset, kIpSize);
     record.name = GetText(bytes + kNameOffset, kNameSize);
-    record.flags = GetWord(bytes + kFlagsOffset);
-    record.time = GetWord(bytes + kTimeOffset);
-    record.result = static_cast<std::int32_t>(GetWord(bytes + kResultOffset));
-    record.hardwareCount = static_cast<std::int32_t>(GetWord(bytes + kHardwareOffset));
-    record.softwareCount = static_cast<std::int32_t>(GetWord(bytes + kSoftwareOffset));
+    record.flags = HD_LoadLittleEndian32(bytes + kFlagsOffset);
+    record.time = HD_LoadLittleEndian32(bytes + kTimeOffset);
+    record.result = static_cast<std::int32_t>(HD_LoadLittleEndian32(bytes + kResultOffset));
+    record.hardwareCount = static_cast<std::int32_t>(HD_LoadLittleEndian32(bytes + kHardwareOffset));
+    record.softwareCount = static_cast<std::int32_t>(HD_LoadLittleEndian32(bytes + kSoftwareOffset));
     for (std::size_t i = 0; i < record.reserved.size(); ++i)
-        record.reserved[i] = GetWord(bytes + kReservedOffset + 4 * i);
+        record.reserved[i] = HD_LoadLittleEndian32(bytes + kReservedOffset + 4 * i);
     return record;
 }
 

@@ -1,7 +1,6 @@
 // The product-key chain on the real registry, WMI and version information, under Wine.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <objbase.h>
 
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 #include "platform/COperatingSystemInfo.h"
 #include "platform/CRegistry.h"
 #include "platform/CWMI.h"
+#include "platform/ProcessHooks.h"
 #include "support/HexFixture.h"
 
 namespace {
@@ -79,15 +79,12 @@ TEST(WinProductKey, SixtyFourBitViewFoundThroughTheRetry)
     ASSERT_TRUE(key.SetBinary(L"DigitalProductId", LoadHexFixture("product_keys/win7_pro_gvlk.dpid")));
     ASSERT_FALSE(InThirtyTwoBitView(kDefaultProductKey));
 
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    {
-        auto machine = LocalMachine();
-        ASSERT_FALSE(machine->GetOsInfo()->IsWindows8OrGreater());
-        CMachineIdentity identity;
-        EXPECT_TRUE(identity.RetrieveProductKey(*machine));
-        EXPECT_EQ(Attribute(*machine, "ProductKey"), "FJ82H-XT6CR-J8D7P-XQJJ2-GPDD4");
-    }
-    CoUninitialize();
+    CComGuard com;
+    auto machine = LocalMachine();
+    ASSERT_FALSE(machine->GetOsInfo()->IsWindows8OrGreater());
+    CMachineIdentity identity;
+    EXPECT_TRUE(identity.RetrieveProductKey(*machine));
+    EXPECT_EQ(Attribute(*machine, "ProductKey"), "FJ82H-XT6CR-J8D7P-XQJJ2-GPDD4");
 }
 
 }  // namespace

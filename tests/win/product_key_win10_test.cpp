@@ -1,7 +1,6 @@
 // The Windows product key in a prefix switched to Windows 10 with "winecfg /v win10".
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <objbase.h>
 
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 #include "platform/COperatingSystemInfo.h"
 #include "platform/CRegistry.h"
 #include "platform/CWMI.h"
+#include "platform/ProcessHooks.h"
 
 namespace {
 
@@ -19,18 +19,15 @@ namespace {
 // "N" insertion makes it a key of "N" and 24 "B"s, which is written.
 TEST(WineProductKey, Windows10UsesTheWindows8Decoding)
 {
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    {
-        HD_GetLocalMachine().LoadNetworkIdentity();
-        CMachine machine(CWString("127.0.0.1"), CWString(), CWString(), CMachine::kDocumentCodePage,
-                         new CRegistry(HKEY_LOCAL_MACHINE), new CWMI(), nullptr, new COperatingSystemInfo());
-        ASSERT_TRUE(machine.GetOsInfo()->IsWindows8OrGreater());
-        CMachineIdentity identity;
-        EXPECT_TRUE(identity.RetrieveProductKey(machine));
-        const char* key = machine.GetMachineAttribute("ProductKey");
-        EXPECT_STREQ(key ? key : "<none>", "NBBBB-BBBBB-BBBBB-BBBBB-BBBBB");
-    }
-    CoUninitialize();
+    CComGuard com;
+    HD_GetLocalMachine().LoadNetworkIdentity();
+    CMachine machine(CWString("127.0.0.1"), CWString(), CWString(), CMachine::kDocumentCodePage,
+                     new CRegistry(HKEY_LOCAL_MACHINE), new CWMI(), nullptr, new COperatingSystemInfo());
+    ASSERT_TRUE(machine.GetOsInfo()->IsWindows8OrGreater());
+    CMachineIdentity identity;
+    EXPECT_TRUE(identity.RetrieveProductKey(machine));
+    const char* key = machine.GetMachineAttribute("ProductKey");
+    EXPECT_STREQ(key ? key : "<none>", "NBBBB-BBBBB-BBBBB-BBBBB-BBBBB");
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // entries in both registry views and the user's key, a package installed with msiexec, and the
 // WMI catalogue against Wine's WMI service.
 #include <gtest/gtest.h>
-#include <objbase.h>
 #include <tinyxml.h>
 #include <windows.h>
 
@@ -20,6 +19,7 @@
 #include "platform/CMSIWrapper.h"
 #include "platform/COperatingSystemInfo.h"
 #include "platform/CWMI.h"
+#include "platform/ProcessHooks.h"
 #include "support/CountingWatchDog.h"
 #include "support/RecordingDebugger.h"
 
@@ -94,13 +94,9 @@ std::vector<std::string> ProductsStartingWith(CMachine& machine, const std::stri
 
 class WineSoftware : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_NONE, RPC_C_IMP_LEVEL_IMPERSONATE,
-                             nullptr, EOAC_NONE, nullptr);
-    }
-    static void TearDownTestSuite() { CoUninitialize(); }
+    static void SetUpTestSuite() { s_com = std::make_unique<CComGuard>(); }
+    static void TearDownTestSuite() { s_com.reset(); }
+    static inline std::unique_ptr<CComGuard> s_com;
 
     RecordingDebugger log;
     ScopedDebugger scopedLog{&log};

@@ -3,26 +3,23 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <objbase.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/CWMI.h"
+#include "platform/ProcessHooks.h"
 #include "support/CapturingDebugger.h"
 
 namespace {
 
 class WineWmi : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_NONE, RPC_C_IMP_LEVEL_IMPERSONATE,
-                             nullptr, EOAC_NONE, nullptr);
-    }
-    static void TearDownTestSuite() { CoUninitialize(); }
+    static void SetUpTestSuite() { s_com = std::make_unique<CComGuard>(); }
+    static void TearDownTestSuite() { s_com.reset(); }
+    static inline std::unique_ptr<CComGuard> s_com;
 
     CCapturingDebugger log;
     CWMI wmi{new CWbemApi(), log};
