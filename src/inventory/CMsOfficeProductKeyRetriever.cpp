@@ -153,11 +153,5 @@ bool CMsOfficeProductKeyRetriever::GetPartialKeyFromWMI(const CWString& applicat
     }
     if (!current)
         return false;
-    PartialKeyBuffer buffer;
-    m_wmi.EnumerateProperties(&PartialKeyCallback, &buffer);
-    m_wmi.CloseQuery();
-    if (!buffer.found)
-        return false;
-    partialKey = CWString(buffer.text);
-    return true;
+    return ReadPartialKeyAndCloseQuery(m_wmi, partialKey);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/SecureZero.h"
+#include "platform/CWMI.h"
 
 namespace {
 
@@ -129,5 +130,16 @@ bool PartialKeyCallback(const CWString& name, const CWString& value, void* conte
         return true;
     value.CopyToNarrowBuffer(buffer->text, sizeof(buffer->text));
     buffer->found = true;
+    return true;
+}
+
+bool ReadPartialKeyAndCloseQuery(CWMI& wmi, CWString& partialKey)
+{
+    PartialKeyBuffer buffer;
+    wmi.EnumerateProperties(&PartialKeyCallback, &buffer);
+    wmi.CloseQuery();
+    if (!buffer.found)
+        return false;
+    partialKey = CWString(buffer.text);
     return true;
 }

@@ -59,3 +59,8 @@ struct PartialKeyBuffer {
 // spelled), at most five characters, into the PartialKeyBuffer given as the context and marks it
 // found. Other properties are ignored. Always true.
 bool PartialKeyCallback(const CWString& name, const CWString& value, void* context);
+
+class CWMI;
+// Reads PartialProductKey from the rows of the query open on `wmi` with PartialKeyCallback, then
+// closes the query. True, with the key in partialKey, when a row gave it.
+bool ReadPartialKeyAndCloseQuery(CWMI& wmi, CWString& partialKey);

@@ -98,13 +98,7 @@ bool CMachineIdentity::GetPartialProductKeyFromWMI(CWMI& wmi, CWString& partialK
         return false;
     if (!wmi.OpenQuery(CWString(kPartialKeyQuery), kPartialKeyQueryTimeout, nullptr))
         return false;
-    PartialKeyBuffer buffer;
-    wmi.EnumerateProperties(&PartialKeyCallback, &buffer);
-    wmi.CloseQuery();
-    if (!buffer.found)
-        return false;
-    partialKey = CWString(buffer.text);
-    return true;
+    return ReadPartialKeyAndCloseQuery(wmi, partialKey);
 }
 
 bool CMachineIdentity::RetrieveMsOfficeKey(CMachine& machine)

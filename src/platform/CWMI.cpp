@@ -1,6 +1,7 @@
 #include "platform/CWMI.h"
 
 #include <cstring>
+#include <string>
 
 #include "diagnostics/CDebugger.h"
 #include "foundation/SecureZero.h"
@@ -401,27 +402,37 @@ bool CWMI::GetObject(const CWString& path, CWbemApi::Object& object)
     return true;
 }
 
-bool CWMI::ExecClassObjectMethod(const CWString& commandLine)
+bool CWMI::SpawnMethodInput(const char16_t* className, const char16_t* method, const char* caller,
+                            CWbemApi::Object* input)
 {
     CApiObject objectClass(*m_api);
-    if (!GetObject(CWString(u"Win32_Process"), *objectClass.Out()))
+    if (!GetObject(CWString(className), *objectClass.Out()))
         return false;
     CApiObject signature(*m_api);
-    HRESULT hr = m_api->GetMethod(objectClass.Get(), u"Create", signature.Out());
+    HRESULT hr = m_api->GetMethod(objectClass.Get(), method, signature.Out());
     if (Failed(hr)) {
-        m_log.WriteError(static_cast<std::uint32_t>(hr), "CWMI::ExecClassObjectMethod GetMethod failed");
+        m_log.WriteError(static_cast<std::uint32_t>(hr),
+                         ("CWMI::" + std::string(caller) + " GetMethod failed").c_str());
         return false;
     }
+    hr = m_api->SpawnInstance(signature.Get(), input);
+    if (Failed(hr)) {
+        m_log.WriteError(static_cast<std::uint32_t>(hr),
+                         ("CWMI:" + std::string(caller) + " SpawnInstance failed").c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CWMI::ExecClassObjectMethod(const CWString& commandLine)
+{
     CApiObject input(*m_api);
-    hr = m_api->SpawnInstance(signature.Get(), input.Out());
-    if (Failed(hr)) {
-        m_log.WriteError(static_cast<std::uint32_t>(hr), "CWMI:ExecClassObjectMethod SpawnInstance failed");
+    if (!SpawnMethodInput(u"Win32_Process", u"Create", "ExecClassObjectMethod", input.Out()))
         return false;
-    }
     m_api->Put(input.Get(), u"CommandLine", CWmiValue::String(commandLine.GetWideString()));
     CApiString path(*m_api, u"Win32_Process");
     CApiString method(*m_api, u"Create");
-    hr = m_api->ExecMethod(m_services, path.Get(), method.Get(), input.Get(), nullptr);
+    const HRESULT hr = m_api->ExecMethod(m_services, path.Get(), method.Get(), input.Get(), nullptr);
     if (Failed(hr)) {
         m_log.WriteError(static_cast<std::uint32_t>(hr), "CWMI::ExecClassObjectMethod ExecMethod failed");
         return false;
@@ -431,25 +442,14 @@ bool CWMI::ExecClassObjectMethod(const CWString& commandLine)
 
 bool CWMI::InstallPackage(const CWString& location, const CWString& options)
 {
-    CApiObject objectClass(*m_api);
-    if (!GetObject(CWString(u"Win32_Product"), *objectClass.Out()))
-        return false;
-    CApiObject signature(*m_api);
-    HRESULT hr = m_api->GetMethod(objectClass.Get(), u"Install", signature.Out());
-    if (Failed(hr)) {
-        m_log.WriteError(static_cast<std::uint32_t>(hr), "CWMI::InstallPackage GetMethod failed");
-        return false;
-    }
     CApiObject input(*m_api);
-    hr = m_api->SpawnInstance(signature.Get(), input.Out());
-    if (Failed(hr)) {
-        m_log.WriteError(static_cast<std::uint32_t>(hr), "CWMI:InstallPackage SpawnInstance failed");
+    if (!SpawnMethodInput(u"Win32_Product", u"Install", "InstallPackage", input.Out()))
         return false;
-    }
     m_api->Put(input.Get(), u"PackageLocation", CWmiValue::String(location.GetWideString()));
     m_api->Put(input.Get(), u"Options", CWmiValue::String(options.GetWideString()));
     m_api->Put(input.Get(), u"AllUsers", CWmiValue::Boolean(true));
     CApiObject output(*m_api);
+    HRESULT hr;
     {
         CApiString path(*m_api, u"Win32_Product");
         CApiString method(*m_api, u"Install");

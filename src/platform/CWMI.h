@@ -69,6 +69,10 @@ private:
     HRESULT Connect(CWbemApi::String nameSpace, CWbemApi::String user, CWbemApi::String password, LONG flags,
                     bool useMaxWait);
     bool ReadValue(const CWString& name, std::u16string& text);
+    // A new instance of the input of a class's method (the class object, the method's signature,
+    // the instance); a failure is logged under the caller's name.
+    bool SpawnMethodInput(const char16_t* className, const char16_t* method, const char* caller,
+                          CWbemApi::Object* input);
 
     CWbemApi* m_api;
     CDebugger& m_log;
