@@ -1,9 +1,11 @@
 #include "inventory/CLocalMachine.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 
 #include "diagnostics/CDebugger.h"
+#include "foundation/ProcessWide.h"
 #include "platform/CVersionHelper.h"
 #include "platform/CWinBaseWrapper.h"
 
@@ -45,11 +47,7 @@ CWString DottedText(std::uint32_t address)
     return text;
 }
 
-std::unique_ptr<CLocalMachine>& ProcessLocalMachine()
-{
-    static std::unique_ptr<CLocalMachine> machine;
-    return machine;
-}
+std::atomic<CLocalMachine*> g_localMachine{nullptr};
 
 }  // namespace
 
@@ -246,16 +244,10 @@ std::uint32_t CLocalMachine::PackDottedAddress(const std::string& address)
 
 CLocalMachine& HD_GetLocalMachine()
 {
-    auto& machine = ProcessLocalMachine();
-    if (!machine)
-        machine.reset(new CLocalMachine());
-    return *machine;
+    return HD_GetOrMakeProcessWide(g_localMachine, [] { return new CLocalMachine(); });
 }
 
 CLocalMachine* HD_SetLocalMachine(CLocalMachine* machine)
 {
-    auto& current = ProcessLocalMachine();
-    CLocalMachine* previous = current.release();
-    current.reset(machine);
-    return previous;
+    return g_localMachine.exchange(machine);
 }

@@ -1,6 +1,5 @@
 #include "support/NothrowNewFailure.h"
 
-#include <cstdlib>
 #include <new>
 
 namespace {
@@ -17,10 +16,14 @@ ScopedNothrowNewFailure::~ScopedNothrowNewFailure()
     t_fail = false;
 }
 
-// The library's operator delete frees what malloc gave, as the library's own operator new does.
+// Otherwise the plain operator new, so that the plain operator delete matches what it frees.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     if (t_fail)
         return nullptr;
-    return std::malloc(size ? size : 1);
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
