@@ -1,5 +1,6 @@
 #include "scan/CScan.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -91,8 +92,13 @@ bool CScan::Process()
         log.WriteW(u"CScan::Process ProcessMachine localhost assetscan no change");
         return result;
     }
-    if (!HD_ReplaceWithCopy(document, m_uploadPath.c_str()))
+    if (!HD_ReplaceWithCopy(document, m_uploadPath.c_str())) {
         log.WriteLastErrorW(u"CScan::Process cannot write the upload copy");
+        // Without its document the next run counts as a change and tries the copy again; kept,
+        // the document would match the next run's and this inventory would never be uploaded.
+        std::remove(document);
+        return result;
+    }
     log.WriteW(u"CScan::Process ProcessMachine localhost assetscan will be uploaded");
     return result;
 }

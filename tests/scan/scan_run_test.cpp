@@ -228,6 +228,26 @@ TEST_F(ScanRunTest, ChangedOrLostPreviousDocumentUploadsAgain)
     }
 }
 
+TEST_F(ScanRunTest, UploadCopyThatCannotBeWrittenIsTriedAgainByTheNextRun)
+{
+    // A directory where the upload copy belongs: the copy cannot replace it.
+    std::filesystem::create_directories(UploadPath());
+
+    ASSERT_TRUE(Run(0));
+
+    EXPECT_EQ(LinesStartingWith("CScan::Process cannot write the upload copy").size(), 1u);
+    EXPECT_FALSE(log.Contains(kUploaded));
+    EXPECT_FALSE(HD_FileExists((UploadPath() + ".tmp").c_str()));
+    EXPECT_FALSE(HD_FileExists(dir.File("assetscan.xml").c_str())) << "so that the next run counts as a change";
+
+    std::filesystem::remove(UploadPath());
+    log.Clear();
+    ASSERT_TRUE(Run(1));  // the same inventory
+
+    EXPECT_TRUE(log.Contains(kUploaded));
+    EXPECT_EQ(Upload(), Document());
+}
+
 TEST_F(ScanRunTest, FailedMachineGivesAnEmptyDocumentAndNoUpload)
 {
     const struct {
