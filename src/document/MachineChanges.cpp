@@ -55,29 +55,43 @@ struct Keyed {
 
 // Pairs two lists by key, a repeated key by its occurrence: calls matched (old, new) and added
 // (new) in the new list's order, then removed (old) in the old list's order.
-template <class T>
-void MatchByKey(const std::vector<Keyed<T>>& before, const std::vector<Keyed<T>>& after,
-                const std::function<void(const T&, const T&)>& matched, const std::function<void(const T&)>& added,
-                const std::function<void(const T&)>& removed)
+template <class T, class Matched, class Added, class Removed>
+void MatchByKey(const std::vector<Keyed<T>>& before, const std::vector<Keyed<T>>& after, Matched matched,
+                Added added, Removed removed)
 {
-    struct Slot {
-        std::vector<size_t> positions;
-        size_t used = 0;
-    };
-    std::unordered_map<std::string, Slot> slots;
-    slots.reserve(before.size());
-    for (size_t i = 0; i < before.size(); ++i)
-        slots[before[i].key].positions.push_back(i);
-
     std::vector<bool> paired(before.size(), false);
-    for (const auto& entry : after) {
-        auto slot = slots.find(entry.key);
-        if (slot != slots.end() && slot->second.used < slot->second.positions.size()) {
-            const size_t position = slot->second.positions[slot->second.used++];
-            paired[position] = true;
-            matched(before[position].value, entry.value);
-        } else {
-            added(entry.value);
+    // An item's few attributes and values: a map would cost more than the walk over them.
+    constexpr size_t kFew = 8;
+    if (before.size() <= kFew) {
+        for (const auto& entry : after) {
+            size_t i = 0;
+            while (i < before.size() && (paired[i] || before[i].key != entry.key))
+                ++i;
+            if (i < before.size()) {
+                paired[i] = true;
+                matched(before[i].value, entry.value);
+            } else {
+                added(entry.value);
+            }
+        }
+    } else {
+        struct Slot {
+            std::vector<size_t> positions;
+            size_t used = 0;
+        };
+        std::unordered_map<std::string, Slot> slots;
+        slots.reserve(before.size());
+        for (size_t i = 0; i < before.size(); ++i)
+            slots[before[i].key].positions.push_back(i);
+        for (const auto& entry : after) {
+            auto slot = slots.find(entry.key);
+            if (slot != slots.end() && slot->second.used < slot->second.positions.size()) {
+                const size_t position = slot->second.positions[slot->second.used++];
+                paired[position] = true;
+                matched(before[position].value, entry.value);
+            } else {
+                added(entry.value);
+            }
         }
     }
     for (size_t i = 0; i < before.size(); ++i) {
@@ -110,7 +124,7 @@ std::vector<FieldChange> CompareAttributes(const TiXmlElement& before, const TiX
         }
         fields.push_back(std::move(change));
     };
-    MatchByKey<const TiXmlAttribute*>(
+    MatchByKey(
         AttributesOf(before, skip), AttributesOf(after, skip),
         [&](const TiXmlAttribute* old, const TiXmlAttribute* now) {
             if (std::strcmp(old->Value(), now->Value()) != 0)
@@ -175,7 +189,7 @@ void CompareSoftware(const TiXmlElement& before, const TiXmlElement& after, std:
         change.attributes = ListAttributes(item, Never);
         out.push_back(std::move(change));
     };
-    MatchByKey<const TiXmlElement*>(
+    MatchByKey(
         ItemsOf(before, "software", key), ItemsOf(after, "software", key),
         [&](const TiXmlElement* old, const TiXmlElement* now) {
             ItemChange change;
@@ -201,7 +215,7 @@ std::vector<FieldChange> CompareChildren(const TiXmlElement& before, const TiXml
         return list;
     };
     std::vector<FieldChange> fields;
-    MatchByKey<const TiXmlElement*>(
+    MatchByKey(
         children(before), children(after),
         [&](const TiXmlElement* old, const TiXmlElement* now) {
             if (TextOf(*old) != TextOf(*now))
@@ -227,7 +241,7 @@ void CompareHardware(const TiXmlElement& before, const TiXmlElement& after, std:
         change.id = attribute(element, "id");
         return change;
     };
-    MatchByKey<const TiXmlElement*>(
+    MatchByKey(
         ItemsOf(before, "hardware", key), ItemsOf(after, "hardware", key),
         [&](const TiXmlElement* old, const TiXmlElement* now) {
             ItemChange change = item(ItemChange::Kind::kChanged, *now);
