@@ -3,7 +3,6 @@
 #include <tinyxml.h>
 
 #include <cstring>
-#include <functional>
 #include <unordered_map>
 
 #include "foundation/CodePages.h"
@@ -102,7 +101,7 @@ void MatchByKey(const std::vector<Keyed<T>>& before, const std::vector<Keyed<T>>
 
 using Attributes = std::vector<Keyed<const TiXmlAttribute*>>;
 
-Attributes AttributesOf(const TiXmlElement& element, const std::function<bool(const char*)>& skip)
+Attributes AttributesOf(const TiXmlElement& element, bool (*skip)(const char*))
 {
     Attributes list;
     for (const TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next()) {
@@ -113,16 +112,13 @@ Attributes AttributesOf(const TiXmlElement& element, const std::function<bool(co
 }
 
 std::vector<FieldChange> CompareAttributes(const TiXmlElement& before, const TiXmlElement& after,
-                                           const std::function<bool(const char*)>& skip)
+                                           bool (*skip)(const char*))
 {
     std::vector<FieldChange> fields;
     auto field = [&](const char* name, const char* old, const char* now) {
-        FieldChange change{name, Value(old), Value(now), IsSecret(name)};
-        if (change.secret) {
-            change.before = old ? std::optional<std::string>("") : std::nullopt;
-            change.after = now ? std::optional<std::string>("") : std::nullopt;
-        }
-        fields.push_back(std::move(change));
+        // A key's values are not even kept, so that nothing rendering the changes can show them.
+        const bool secret = IsSecret(name);
+        fields.push_back({name, Value(secret && old ? "" : old), Value(secret && now ? "" : now), secret});
     };
     MatchByKey(
         AttributesOf(before, skip), AttributesOf(after, skip),
@@ -136,7 +132,7 @@ std::vector<FieldChange> CompareAttributes(const TiXmlElement& before, const TiX
 }
 
 std::vector<std::pair<std::string, std::string>> ListAttributes(const TiXmlElement& item,
-                                                                const std::function<bool(const char*)>& skip)
+                                                                bool (*skip)(const char*))
 {
     std::vector<std::pair<std::string, std::string>> list;
     for (const TiXmlAttribute* a = item.FirstAttribute(); a; a = a->Next()) {
@@ -149,8 +145,8 @@ std::vector<std::pair<std::string, std::string>> ListAttributes(const TiXmlEleme
 using Items = std::vector<Keyed<const TiXmlElement*>>;
 
 // The items of the machine's child section (hardware or software), each with its key.
-Items ItemsOf(const TiXmlElement& machine, const char* section,
-              const std::function<std::string(const TiXmlElement&)>& key)
+template <class Key>
+Items ItemsOf(const TiXmlElement& machine, const char* section, Key key)
 {
     Items items;
     const TiXmlElement* parent = machine.FirstChildElement(section);
