@@ -39,7 +39,7 @@ std::optional<std::string> Value(const char* text)
     return text ? std::optional<std::string>(text) : std::nullopt;
 }
 
-std::string TextOf(const TiXmlElement& element)
+const char* TextOf(const TiXmlElement& element)
 {
     const char* text = element.GetText();
     return text ? text : "";
@@ -160,7 +160,7 @@ Items ItemsOf(const TiXmlElement& machine, const char* section, Key key)
 // have a name.
 bool IsHotFix(const TiXmlElement& item)
 {
-    return item.Attribute("kb") != nullptr || TextOf(item).empty();
+    return item.Attribute("kb") != nullptr || *TextOf(item) == '\0';
 }
 
 bool Never(const char*)
@@ -176,7 +176,7 @@ bool IsHardwareKey(const char* name)
 void CompareSoftware(const TiXmlElement& before, const TiXmlElement& after, std::vector<ItemChange>& out)
 {
     // The software list matches names and hot-fix texts ignoring ASCII case, each kind apart.
-    auto key = [](const TiXmlElement& item) { return (IsHotFix(item) ? "h" : "p") + FoldAscii(TextOf(item).c_str()); };
+    auto key = [](const TiXmlElement& item) { return (IsHotFix(item) ? "h" : "p") + FoldAscii(TextOf(item)); };
     auto listed = [&](ItemChange::Kind kind, const TiXmlElement& item) {
         ItemChange change;
         change.kind = kind;
@@ -188,15 +188,16 @@ void CompareSoftware(const TiXmlElement& before, const TiXmlElement& after, std:
     MatchByKey(
         ItemsOf(before, "software", key), ItemsOf(after, "software", key),
         [&](const TiXmlElement* old, const TiXmlElement* now) {
+            std::vector<FieldChange> fields = CompareAttributes(*old, *now, Never);
+            if (std::strcmp(TextOf(*old), TextOf(*now)) != 0)
+                fields.insert(fields.begin(), {"name", TextOf(*old), TextOf(*now)});
+            if (fields.empty())
+                return;
             ItemChange change;
             change.hotFix = IsHotFix(*now);
             change.id = TextOf(*now);
-            if (TextOf(*old) != change.id)
-                change.fields.push_back({"name", TextOf(*old), change.id});
-            for (auto& field : CompareAttributes(*old, *now, Never))
-                change.fields.push_back(std::move(field));
-            if (!change.fields.empty())
-                out.push_back(std::move(change));
+            change.fields = std::move(fields);
+            out.push_back(std::move(change));
         },
         [&](const TiXmlElement* now) { listed(ItemChange::Kind::kAdded, *now); },
         [&](const TiXmlElement* old) { listed(ItemChange::Kind::kRemoved, *old); });
@@ -214,7 +215,7 @@ std::vector<FieldChange> CompareChildren(const TiXmlElement& before, const TiXml
     MatchByKey(
         children(before), children(after),
         [&](const TiXmlElement* old, const TiXmlElement* now) {
-            if (TextOf(*old) != TextOf(*now))
+            if (std::strcmp(TextOf(*old), TextOf(*now)) != 0)
                 fields.push_back({now->Value(), TextOf(*old), TextOf(*now)});
         },
         [&](const TiXmlElement* now) { fields.push_back({now->Value(), std::nullopt, TextOf(*now)}); },
