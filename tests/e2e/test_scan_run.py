@@ -15,6 +15,7 @@ from e2e_support import E2ETestCase, run_wine, wait_for_wineserver
 DEVICE_ID = "271828"
 UPLOADED = "CScan::Process ProcessMachine localhost assetscan will be uploaded"
 NO_CHANGE = "CScan::Process ProcessMachine localhost assetscan no change"
+CHANGES = "CScan::Process changes: "
 FAILED = "CScan::Process ProcessMachine localhost failed"
 
 HEADER = re.compile(
@@ -87,6 +88,7 @@ class ScanRunTest(E2ETestCase):
         messages = self.install.log_messages()
         order = [messages.index(m) for m in ("WatchDog activated", UPLOADED, "WatchDog deactivated")]
         self.assertEqual(order, sorted(order), messages)
+        self.assertEqual(messages[messages.index(UPLOADED) + 1], CHANGES + "first upload")
 
     def test_first_run_inventory(self):
         self.run_scan()
@@ -117,6 +119,7 @@ class ScanRunTest(E2ETestCase):
         messages = self.install.log_messages()
         self.assertEqual(messages.count(NO_CHANGE), 1, messages)
         self.assertEqual(messages.count(UPLOADED), 1, "only the first run uploads")
+        self.assertEqual([m for m in messages if m.startswith(CHANGES)], [CHANGES + "first upload"])
         self.assertEqual(self.install.read("scans", "localhost.xml"), upload)
         self.assertEqual(os.stat(self.install.file("scans", "localhost.xml")).st_mtime_ns, upload_mtime)
         self.assertEqual(len(self.install.read("scans", "scan.log")), RECORD_SIZE)
@@ -149,7 +152,14 @@ class SoftwareChangeTest(E2ETestCase):
         self.run_scan()
 
         after = self.install.read("assetscan.xml")
-        self.assertEqual(self.install.log_messages().count(UPLOADED), 2, "both runs upload")
+        messages = self.install.log_messages()
+        self.assertEqual(messages.count(UPLOADED), 2, "both runs upload")
+        # The second upload explains itself against the first (VERBOSE is on by default).
+        second = messages[len(messages) - messages[::-1].index(UPLOADED):]
+        self.assertEqual(second[:2], [
+            CHANGES + "software +1 -0 ~0, hardware +0 -0 ~0, attributes ~0",
+            'CScan::Process change: software added: "%s" Version="1.2.3" '
+            'InstallDate="20240115000000.000000-000"' % self.NAME])
         self.assertEqual(self.install.read("scans", "localhost.xml"), after)
         # Apart from the run and boot times, the one new product is the only difference.
         old_lines = masked(before).decode("latin-1").split("\r\n")
