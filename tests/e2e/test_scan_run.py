@@ -188,17 +188,21 @@ class HostileSoftwareTest(E2ETestCase):
         self.install.write_settings({"GENERAL": {"DEVICEID": DEVICE_ID}})
 
     def tearDown(self):
-        for key, _name, _version in self.ENTRIES:
-            run_wine("reg", "delete", self.UNINSTALL + key, "/f")
+        # Deleted through a .reg file too: a command line would not carry the names' characters.
+        self.import_reg("removal.reg", ["[-%s%s]" % (self.UNINSTALL, key) for key, _name, _version in self.ENTRIES])
+
+    def import_reg(self, file_name, lines):
+        text = "\r\n".join(["Windows Registry Editor Version 5.00", ""] + lines + [""])
+        self.install.write(file_name, b"\xff\xfe" + text.encode("utf-16-le"))
+        result = run_wine("reg", "import", self.install.windows_file(file_name))
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
 
     def test_hostile_uninstall_entries_give_a_well_formed_document(self):
-        lines = ["Windows Registry Editor Version 5.00", ""]
+        lines = []
         for key, name, version in self.ENTRIES:
             lines += ["[%s%s]" % (self.UNINSTALL, key), '"DisplayName"=' + reg_text_value(name),
                       '"DisplayVersion"=' + reg_text_value(version), ""]
-        self.install.write("hostile.reg", b"\xff\xfe" + "\r\n".join(lines).encode("utf-16-le"))
-        result = run_wine("reg", "import", self.install.windows_file("hostile.reg"))
-        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        self.import_reg("hostile.reg", lines)
 
         self.run_scan()
 
