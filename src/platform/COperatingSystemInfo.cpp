@@ -220,9 +220,9 @@ void COperatingSystemInfo::Initialise()
 void COperatingSystemInfo::ComputeFlags()
 {
     ProcessState& state = State();
-    const bool registry63 =
-        m_versionContainer && (m_versionContainer->GetMajorVersion() > 6 ||
-                               (m_versionContainer->GetMajorVersion() == 6 && m_versionContainer->GetMinorVersion() >= 3));
+    const std::uint32_t major = m_versionContainer ? m_versionContainer->GetMajorVersion() : 0;
+    const std::uint32_t minor = m_versionContainer ? m_versionContainer->GetMinorVersion() : 0;
+    const bool registry63 = major > 6 || (major == 6 && minor >= 3);
     for (const FlagRule& rule : kRules) {
         bool reached = m_versionHelper->IsWindowsVersionOrGreater(rule.major, rule.minor, rule.servicePack);
         if (rule.flag == k81 || rule.flag == k2012R2)
