@@ -97,7 +97,7 @@ public:
     bool HasKey(FakeRegView view, HKEY root, const std::string& path) const;
     std::optional<Value> GetValue(FakeRegView view, HKEY root, const std::string& path,
                                   const std::string& name) const;
-    // Subkey names of a key, in enumeration order.
+    // Subkey names of a key, in enumeration order, in narrow form.
     std::vector<std::string> SubKeys(FakeRegView view, HKEY root, const std::string& path) const;
 
     // ---- Behaviour ----
