@@ -38,7 +38,7 @@ qemu_recent() {
     [[ $v == "install ok installed "* ]] || return 1
     dpkg --compare-versions "${v##* }" ge "$qemu_minimum"
 }
-packages=(libtinyxml-dev libssl-dev dpkg-dev g++-mingw-w64-i686 wine wine32:i386 wine64 wixl file)
+packages=(libtinyxml-dev libssl-dev libexpat1-dev dpkg-dev g++-mingw-w64-i686 wine wine32:i386 wine64 wixl file)
 if ready; then
     exit 0
 fi
