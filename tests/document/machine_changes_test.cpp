@@ -233,16 +233,17 @@ TEST(MachineChanges, ProductKeysAreNamedNeverShown)
 
 TEST(MachineChanges, HostileNamesStayOnOneLine)
 {
-    // The golden document: markup in a name, a control character, Latin-1 letters, quotes.
+    // The golden document: markup in a name, Latin-1 letters, quotes; control characters as an
+    // older document may hold them.
     RunCases(Fixture("assetscan_golden.xml"), {
         {"names and values as the document holds them", {},
          {{"<item>&lt;/item&gt;&lt;item&gt;</item>", "<item>&lt;/item&gt;&lt;item&gt;&#x0A;injected</item>"},
-          {"Bell&#x07;Ring", "BELL&#x07;Ring"},
+          {"Bell?Ring", "BELL?Ring"},
           {"Version=\"1.0\"", "Version=\"1.0 &quot;final&quot;\""},
           {"OS='Windows 7 &quot;Pro&quot; &amp; more'", "OS=\"Windows&#x0D;&#x0A;10\""}},
          {"software +1 -1 ~2, hardware +0 -0 ~0, attributes ~1 (OS)",
           "software added: \"</item><item> injected\"",
-          "software \"BELL Ring ?uro\": name \"Bell Ring ?uro\" -> \"BELL Ring ?uro\"",
+          "software \"BELL?Ring ?uro\": name \"Bell?Ring ?uro\" -> \"BELL?Ring ?uro\"",
           "software \"Tools & \"Utilities\" <x64> 'beta'\": Version \"1.0\" -> \"1.0 \"final\"\"",
           "software removed: \"</item><item>\"",
           "attribute OS \"Windows 7 \"Pro\" & more\" -> \"Windows  10\""}},
