@@ -40,8 +40,8 @@ qemu_recent() {
 }
 # clang with its sanitizer and libFuzzer runtimes builds the fuzz preset; expat is the strict XML
 # parser of the tests.
-packages=(libtinyxml-dev libssl-dev dpkg-dev g++-mingw-w64-i686 wine wine32:i386 wine64 wixl file
-          clang libclang-rt-14-dev libexpat1-dev)
+packages=(libtinyxml-dev libssl-dev libexpat1-dev dpkg-dev g++-mingw-w64-i686 wine wine32:i386 wine64 wixl file
+          clang libclang-rt-14-dev)
 if ready; then
     exit 0
 fi

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "document/CMachineSteps.h"
+#include "document/DocumentText.h"
 #include "foundation/TextPlatform.h"
 #include "inventory/CInventorySteps.h"
 #include "inventory/CComms.h"
@@ -240,9 +241,7 @@ bool CMachine::HasProductKey() const
 
 std::string CMachine::Narrow(const CWString& value) const
 {
-    std::string narrow;
-    value.ToNarrowStringInCodePage(narrow, codePage, '?');
-    return narrow;
+    return HD_ToDocumentText(value, codePage);
 }
 
 CWString CMachine::Wide(const char* value) const

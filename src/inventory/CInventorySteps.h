@@ -42,9 +42,8 @@ public:
     void GetDomainRoleAndOSVersion(CMachine& machine) override;
 
     // ---- Registry passes ----
-    // HKEY_LOCAL_MACHINE, then HKEY_CURRENT_USER, each in the 32-bit view and, only after a pass
-    // that added products, in the 64-bit view; then the Office product key. True when all four
-    // passes ran and each added something.
+    // HKEY_LOCAL_MACHINE, then HKEY_CURRENT_USER, each in the 32-bit view and then in the 64-bit
+    // view; then the Office product key. True when each of the four passes added something.
     bool ScanRegistry(CMachine& machine) override;
     // One pass: agent key, operating-system details, Internet Explorer, uninstall entries. False
     // (and the software list marked incomplete) when the pass added no product.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "diagnostics/CDebugger.h"
+#include "document/DocumentText.h"
 #include "platform/CMSIWrapper.h"
 
 std::u16string HD_FoldCase(const std::u16string& text)
@@ -202,9 +203,7 @@ void CSoftware::LogEnumerationError(UINT error) const
 
 std::string CSoftware::ToDocumentText(const CWString& text) const
 {
-    std::string narrow;
-    text.ToNarrowStringInCodePage(narrow, m_codePage, '?');
-    return narrow;
+    return HD_ToDocumentText(text, m_codePage);
 }
 
 TiXmlElement* CSoftware::WriteTo(TiXmlElement* machine) const

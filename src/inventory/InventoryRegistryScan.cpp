@@ -17,7 +17,7 @@ namespace {
 constexpr char kInternetExplorerPath[] = "SOFTWARE\\Microsoft\\Internet Explorer";
 constexpr char kUninstallPath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 constexpr char16_t kDateSuffix[] = u"000000.000000-000";
-// RegEnumKeyExA's name buffer: 1024 bytes, of which 1023 characters are offered.
+// The subkey name buffer: 1024 characters, of which 1023 are offered.
 constexpr DWORD kSubKeyBufferSize = 1024;
 constexpr DWORD kSubKeyNameLength = kSubKeyBufferSize - 1;
 
@@ -39,14 +39,16 @@ private:
 bool CInventorySteps::ScanRegistry(CMachine& machine)
 {
     CDebugger& log = HD_GetDebugger();
+    // Both views of each root are read whatever the first gave: a 64-bit Windows keeps its native
+    // programs only in the 64-bit view, and its 32-bit key may be missing or hold only duplicates.
     log.WriteVerboseW(u"CMachine::ScanRegistry: Starting HKLM Registry Scan");
-    const bool localMachine = ScanRegistryView(machine, HKEY_LOCAL_MACHINE, kRead32) &&
-                              ScanRegistryView(machine, HKEY_LOCAL_MACHINE, kRead64);
+    const bool localMachine32 = ScanRegistryView(machine, HKEY_LOCAL_MACHINE, kRead32);
+    const bool localMachine64 = ScanRegistryView(machine, HKEY_LOCAL_MACHINE, kRead64);
     log.WriteVerboseW(u"CMachine::ScanRegistry: Starting HCU Registry Scan");
-    const bool currentUser = ScanRegistryView(machine, HKEY_CURRENT_USER, kRead32) &&
-                             ScanRegistryView(machine, HKEY_CURRENT_USER, kRead64);
+    const bool currentUser32 = ScanRegistryView(machine, HKEY_CURRENT_USER, kRead32);
+    const bool currentUser64 = ScanRegistryView(machine, HKEY_CURRENT_USER, kRead64);
     m_identity->RetrieveMsOfficeKey(machine);  // its result does not count
-    return localMachine && currentUser;
+    return localMachine32 && localMachine64 && currentUser32 && currentUser64;
 }
 
 bool CInventorySteps::ScanRegistryView(CMachine& machine, HKEY root, REGSAM access)
@@ -89,11 +91,12 @@ bool CInventorySteps::ProcessUninstallKeys(CMachine& machine, HKEY root, REGSAM 
     }
     KeyCloser closer(*m_registry, key);
     bool added = false;
-    const std::string prefix = std::string(kUninstallPath) + "\\";
+    const std::u16string prefix = CWString(kUninstallPath).GetWideString() + u"\\";
     for (DWORD index = 0;; ++index) {
-        char name[kSubKeyBufferSize] = {};
+        // By the UTF-16 name: a name outside the ANSI code page would come back with "?" and not open.
+        WCHAR name[kSubKeyBufferSize] = {};
         DWORD length = kSubKeyNameLength;
-        const LONG result = m_registry->RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        const LONG result = m_registry->RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
         if (result == ERROR_NO_MORE_ITEMS)
             break;
         if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA) {
@@ -101,13 +104,14 @@ bool CInventorySteps::ProcessUninstallKeys(CMachine& machine, HKEY root, REGSAM 
             break;
         }
         HD_GetWatchDog().Heartbeat();
-        name[kSubKeyNameLength] = '\0';
+        name[kSubKeyNameLength] = 0;
+        const CWString subKey(reinterpret_cast<const char16_t*>(name));
         if (result == ERROR_MORE_DATA) {
             log.WriteError(static_cast<DWORD>(result), "CMachine::ProcessUninstallKeys HD_RegOpenKeyEx failed, Uninstall\\",
-                           name);
+                           subKey.GetNarrowString().c_str());
             continue;
         }
-        if (ProcessUninstallKey(machine, root, CWString(prefix + name), access))
+        if (ProcessUninstallKey(machine, root, CWString(prefix + subKey.GetWideString()), access))
             added = true;
     }
     return added;
@@ -116,7 +120,7 @@ bool CInventorySteps::ProcessUninstallKeys(CMachine& machine, HKEY root, REGSAM 
 bool CInventorySteps::ProcessUninstallKey(CMachine& machine, HKEY root, const CWString& path, REGSAM access)
 {
     HKEY key = nullptr;
-    if (OpenKey(root, path.GetNarrowString().c_str(), access, key) != ERROR_SUCCESS)
+    if (HD_RegOpenKeyExW(*m_registry, root, path, 0, access, &key) != ERROR_SUCCESS)
         return false;
     KeyCloser closer(*m_registry, key);
     const CWString name = GetSoftwareItemName(key);

@@ -10,6 +10,7 @@
 #include "diagnostics/CDebugger.h"
 #include "diagnostics/WatchDog.h"
 #include "document/CMachine.h"
+#include "document/DocumentText.h"
 #include "inventory/CInventorySteps.h"
 #include "inventory/CMachineIdentity.h"
 #include "inventory/HardwareItems.h"
@@ -26,9 +27,7 @@ bool Is(const CWString& name, const char* expected) { return name.EqualsAtNoCase
 
 std::string DocumentText(const CWString& value)
 {
-    std::string narrow;
-    value.ToNarrowStringInCodePage(narrow, CMachine::kDocumentCodePage, '?');
-    return narrow;
+    return HD_ToDocumentText(value, CMachine::kDocumentCodePage);
 }
 
 constexpr HRESULT kWbemTimedOut = 0x40004;

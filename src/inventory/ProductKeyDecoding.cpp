@@ -70,6 +70,7 @@ CWString Decode(const KeyBlock& source, bool clearFlag, bool insertN)
 }  // namespace
 
 const char16_t kEmptyProductKey[] = u"BBBBB-BBBBB-BBBBB-BBBBB-BBBBB";
+const char16_t kEmptyProductKeyWin8[] = u"NBBBB-BBBBB-BBBBB-BBBBB-BBBBB";
 const char16_t kPartialProductKeyPrefix[] = u"XXXXX-XXXXX-XXXXX-XXXXX-";
 
 bool ExtractKeyBlock(const std::uint8_t* data, std::size_t size, std::size_t offset, KeyBlock& block)
@@ -101,7 +102,7 @@ CWString DecodeOfficeKey(const KeyBlock& block)
 
 bool IsNoProductKey(const CWString& key, const CWString& genericKey)
 {
-    if (key.EqualsAtNoCase(kEmptyProductKey, 0, -1))
+    if (key.EqualsAtNoCase(kEmptyProductKey, 0, -1) || key.EqualsAtNoCase(kEmptyProductKeyWin8, 0, -1))
         return true;
     return !genericKey.IsEmpty() && key.EqualsAtNoCase(genericKey, 0, -1);
 }

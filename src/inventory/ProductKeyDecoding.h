@@ -33,12 +33,14 @@ CWString DecodeKeyWin8(const KeyBlock& block);
 // flag bit.
 CWString DecodeOfficeKey(const KeyBlock& block);
 
-// What an all-zero block decodes to: no key was ever entered.
+// What an all-zero block decodes to, without and with the "N" insertion: no key was ever
+// entered. Fifteen zero bytes are no key in any decoding.
 extern const char16_t kEmptyProductKey[];
+extern const char16_t kEmptyProductKeyWin8[];
 // The first four groups of a key of which only the last group (the partial key) is known.
 extern const char16_t kPartialProductKeyPrefix[];
 
-// True when `key` equals, ignoring case, the all-"B" key or `genericKey` (when not empty).
+// True when `key` equals, ignoring case, an all-zero block's key or `genericKey` (when not empty).
 bool IsNoProductKey(const CWString& key, const CWString& genericKey);
 
 // The key written when only the partial key (the last group) is known.

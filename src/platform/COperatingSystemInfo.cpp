@@ -29,7 +29,8 @@ enum FlagIndex {
 static_assert(kFlagCount == 33);
 
 // The version each cached flag needs, and whether it is the client or the server flag. The two
-// flags for 10 and later are not in here: they come from the registry's version.
+// flags for 10 and later are not in here: they come from the registry's version. Those for 6.3
+// take the registry's version as well, since the version check stops at 6.2 for this process.
 struct FlagRule {
     FlagIndex flag;
     bool server;
@@ -219,8 +220,13 @@ void COperatingSystemInfo::Initialise()
 void COperatingSystemInfo::ComputeFlags()
 {
     ProcessState& state = State();
+    const std::uint32_t major = m_versionContainer ? m_versionContainer->GetMajorVersion() : 0;
+    const std::uint32_t minor = m_versionContainer ? m_versionContainer->GetMinorVersion() : 0;
+    const bool registry63 = major > 6 || (major == 6 && minor >= 3);
     for (const FlagRule& rule : kRules) {
         bool reached = m_versionHelper->IsWindowsVersionOrGreater(rule.major, rule.minor, rule.servicePack);
+        if (rule.flag == k81 || rule.flag == k2012R2)
+            reached = reached || registry63;
         state.flags[rule.flag] = reached && rule.server == state.isServer;
     }
     const bool ten = m_versionContainer && m_versionContainer->GetMajorVersion() >= 10;
@@ -554,7 +560,13 @@ std::u16string COperatingSystemInfo::Windows10AndLaterName(bool withDetails)
 {
     CVersionContainer& c = *m_versionContainer;
     CWString caption;
-    GetWindowsVersionWmi(caption);
+    if (!GetWindowsVersionWmi(caption)) {
+        // The registry's ProductName lacks the vendor that the caption carries.
+        CWString productName;
+        c.GetProductName(productName);
+        caption = CWString(u"Microsoft ");
+        caption.Append(productName);
+    }
     std::u16string name = caption.GetWideString();
     switch (c.GetProcessorArchitecture()) {
     case PROCESSOR_ARCHITECTURE_INTEL:

@@ -30,15 +30,13 @@ CRegistry::~CRegistry() { delete m_wrapper; }
 
 bool CRegistry::OpenKey(const CWString& path, HKEY& key, bool create)
 {
-    const std::string narrow = path.ToNarrowString();
     if (create) {
+        const std::string narrow = path.ToNarrowString();
         return m_wrapper->RegCreateKeyExA(m_rootKey, narrow.c_str(), 0, nullptr, GetOptions(), GetAccess(), nullptr,
                                           &key, nullptr) == ERROR_SUCCESS;
     }
-    if (m_wrapper->RegOpenKeyExA(m_rootKey, narrow.c_str(), 0, GetAccess(), &key) == ERROR_SUCCESS)
-        return true;
-    return m_wrapper->RegOpenKeyExA(m_rootKey, narrow.c_str(), 0, GetAccess() | KEY_WOW64_64KEY, &key) ==
-           ERROR_SUCCESS;
+    // By the wide path: a subkey name from GetNameOfKeyWithIndex may lie outside the ANSI code page.
+    return HD_RegOpenKeyExW(*m_wrapper, m_rootKey, path, 0, GetAccess(), &key) == ERROR_SUCCESS;
 }
 
 bool CRegistry::CloseKey(HKEY key) { return m_wrapper->RegCloseKey(key) == ERROR_SUCCESS; }
@@ -83,17 +81,17 @@ bool CRegistry::GetNameOfKeyWithIndex(const CWString& path, DWORD index, CWStrin
     HKEY key = nullptr;
     if (!OpenKey(path, key, false))
         return false;
-    char buffer[256] = {};
-    DWORD length = sizeof(buffer);
-    LONG result = m_wrapper->RegEnumKeyExA(key, index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
+    WCHAR buffer[256] = {};
+    DWORD length = 256;
+    LONG result = m_wrapper->RegEnumKeyExW(key, index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
     if (result != ERROR_SUCCESS) {
         SetFailure(result);
         m_log.WriteLastError("CRegistry::GetNameOfKeyWithIndex RegEnumKeyEx failed...");
         CloseKey(key);
         return false;
     }
-    buffer[sizeof(buffer) - 1] = '\0';
-    name = CWString(buffer);
+    buffer[255] = 0;
+    name = CWString(reinterpret_cast<const char16_t*>(buffer));
     CloseKey(key);
     return true;
 }
@@ -345,12 +343,31 @@ void CRegistry::SetAccess(REGSAM access) { m_access = access; }
 HKEY CRegistry::GetRootKey() { return m_rootKey; }
 void CRegistry::SetRootKey(HKEY rootKey) { m_rootKey = rootKey; }
 
-LONG HD_RegOpenKeyEx(CWinRegWrapper& wrapper, HKEY root, const char* path, DWORD options, REGSAM access, HKEY* key)
+namespace {
+
+template <typename Open>
+LONG WithSixtyFourBitRetry(REGSAM access, Open open)
 {
-    LONG result = wrapper.RegOpenKeyExA(root, path, options, access, key);
+    LONG result = open(access);
     if (result == ERROR_SUCCESS)
         return result;
-    return wrapper.RegOpenKeyExA(root, path, options, access | KEY_WOW64_64KEY, key);
+    return open(access | KEY_WOW64_64KEY);
+}
+
+} // namespace
+
+LONG HD_RegOpenKeyEx(CWinRegWrapper& wrapper, HKEY root, const char* path, DWORD options, REGSAM access, HKEY* key)
+{
+    return WithSixtyFourBitRetry(
+        access, [&](REGSAM mask) { return wrapper.RegOpenKeyExA(root, path, options, mask, key); });
+}
+
+LONG HD_RegOpenKeyExW(CWinRegWrapper& wrapper, HKEY root, const CWString& path, DWORD options, REGSAM access,
+                      HKEY* key)
+{
+    const LPCWSTR widePath = reinterpret_cast<LPCWSTR>(path.GetWideText());
+    return WithSixtyFourBitRetry(
+        access, [&](REGSAM mask) { return wrapper.RegOpenKeyExW(root, widePath, options, mask, key); });
 }
 
 LONG HD_RegOpenKeyEx(HKEY root, const char* path, DWORD options, REGSAM access, HKEY* key)

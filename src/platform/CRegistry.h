@@ -30,14 +30,14 @@ public:
     CRegistry(const CRegistry&) = delete;
     CRegistry& operator=(const CRegistry&) = delete;
 
-    // Opens the key (retrying in the 64-bit view, see above) or creates it (in the mask's view
-    // only). The caller closes `key` with CloseKey.
+    // Opens the key by its UTF-16 path (retrying in the 64-bit view, see above) or creates it (in
+    // the mask's view only). The caller closes `key` with CloseKey.
     virtual bool OpenKey(const CWString& path, HKEY& key, bool create);
     virtual bool CloseKey(HKEY key);
     // Number of direct subkeys / values; count is 0 unless the query succeeds.
     virtual bool GetKeyCount(const CWString& path, DWORD& count);
     virtual bool GetValueCount(const CWString& path, DWORD& count);
-    // Name of the subkey at index (at most 255 characters); name is emptied first.
+    // Name of the subkey at index (at most 255 characters, in UTF-16); name is emptied first.
     virtual bool GetNameOfKeyWithIndex(const CWString& path, DWORD index, CWString& name);
     virtual bool KeyExists(const CWString& path);
     virtual bool KeyExists(const CWString& path, bool& exists);
@@ -87,6 +87,9 @@ private:
 // RegOpenKeyExA and, when that fails, once more with KEY_WOW64_64KEY added; the registry error.
 LONG HD_RegOpenKeyEx(HKEY root, const char* path, DWORD options, REGSAM access, HKEY* key);
 LONG HD_RegOpenKeyEx(CWinRegWrapper& wrapper, HKEY root, const char* path, DWORD options, REGSAM access, HKEY* key);
+// The same by the key's UTF-16 path (RegOpenKeyExW), for names outside the ANSI code page.
+LONG HD_RegOpenKeyExW(CWinRegWrapper& wrapper, HKEY root, const CWString& path, DWORD options, REGSAM access,
+                      HKEY* key);
 
 // Whether the process runs under WOW64. IsWow64Process is looked up once; when kernel32 lacks
 // it, or the call fails, the log says so and the answer is false.

@@ -22,6 +22,10 @@ public:
 
     virtual LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD reserved,
                                LPSTR keyClass, LPDWORD classLength, PFILETIME lastWriteTime);
+    // Subkey names in UTF-16: the narrow form gives "?" for what the ANSI code page lacks, and such
+    // a name no longer opens.
+    virtual LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved,
+                               LPWSTR keyClass, LPDWORD classLength, PFILETIME lastWriteTime);
     virtual LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameLength, LPDWORD reserved,
                                LPDWORD type, LPBYTE data, LPDWORD dataSize);
     virtual LONG RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classLength, LPDWORD reserved,

@@ -15,6 +15,7 @@
 #include "platform/CRecordFile.h"
 #include "platform/CTimeWrapper.h"
 #include "platform/ScanFiles.h"
+#include "scan/UploadChanges.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ bool CScan::Process()
         log.WriteW(u"CScan::Process ProcessMachine localhost assetscan no change");
         return result;
     }
+    const CUploadChanges changes(m_uploadPath);  // the last upload, before it is replaced
     if (!HD_ReplaceWithCopy(document, m_uploadPath.c_str())) {
         log.WriteLastErrorW(u"CScan::Process cannot write the upload copy");
         // Without its document the next run counts as a change and tries the copy again; kept,
@@ -100,6 +102,7 @@ bool CScan::Process()
         return result;
     }
     log.WriteW(u"CScan::Process ProcessMachine localhost assetscan will be uploaded");
+    changes.Log(m_documentPath);
     return result;
 }
 

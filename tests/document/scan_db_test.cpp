@@ -120,7 +120,7 @@ TEST(ScanDB, PrintsTheGoldenDocument)
         for (size_t at = document.find('\n'); at != std::string::npos; at = document.find('\n', at + 1))
             ASSERT_EQ(document[at - 1], '\r') << "bare line feed at " << at;
 
-        // TinyXML reads it back: the hostile name stayed text, the control character came through.
+        // TinyXML reads it back: the hostile name stayed text, the control character became "?".
         TiXmlDocument parsed;
         parsed.Parse(document.c_str(), nullptr, TIXML_ENCODING_LEGACY);
         ASSERT_FALSE(parsed.Error()) << parsed.ErrorDesc();
@@ -130,7 +130,7 @@ TEST(ScanDB, PrintsTheGoldenDocument)
         const TiXmlElement* item = software->FirstChildElement("item");
         EXPECT_STREQ(item->GetText(), "</item><item>");
         item = item->NextSiblingElement();
-        EXPECT_STREQ(item->GetText(), strict ? "Bell Ring ?uro" : "Bell\x07Ring ?uro");
+        EXPECT_STREQ(item->GetText(), strict ? "Bell Ring ?uro" : "Bell?Ring ?uro");
         item = item->NextSiblingElement();
         EXPECT_STREQ(item->Attribute("Manufacturer"), "Caf\xE9 & Co <EU>");
         EXPECT_STREQ(item->GetText(), "Tools & \"Utilities\" <x64> 'beta'");

@@ -9,12 +9,14 @@ import struct
 import subprocess
 import time
 import xml.etree.ElementTree as ElementTree
+import xml.parsers.expat
 
 from e2e_support import E2ETestCase, run_wine, wait_for_wineserver
 
 DEVICE_ID = "271828"
 UPLOADED = "CScan::Process ProcessMachine localhost assetscan will be uploaded"
 NO_CHANGE = "CScan::Process ProcessMachine localhost assetscan no change"
+CHANGES = "CScan::Process changes: "
 FAILED = "CScan::Process ProcessMachine localhost failed"
 
 HEADER = re.compile(
@@ -87,6 +89,7 @@ class ScanRunTest(E2ETestCase):
         messages = self.install.log_messages()
         order = [messages.index(m) for m in ("WatchDog activated", UPLOADED, "WatchDog deactivated")]
         self.assertEqual(order, sorted(order), messages)
+        self.assertEqual(messages[messages.index(UPLOADED) + 1], CHANGES + "first upload")
 
     def test_first_run_inventory(self):
         self.run_scan()
@@ -117,6 +120,7 @@ class ScanRunTest(E2ETestCase):
         messages = self.install.log_messages()
         self.assertEqual(messages.count(NO_CHANGE), 1, messages)
         self.assertEqual(messages.count(UPLOADED), 1, "only the first run uploads")
+        self.assertEqual([m for m in messages if m.startswith(CHANGES)], [CHANGES + "first upload"])
         self.assertEqual(self.install.read("scans", "localhost.xml"), upload)
         self.assertEqual(os.stat(self.install.file("scans", "localhost.xml")).st_mtime_ns, upload_mtime)
         self.assertEqual(len(self.install.read("scans", "scan.log")), RECORD_SIZE)
@@ -149,7 +153,14 @@ class SoftwareChangeTest(E2ETestCase):
         self.run_scan()
 
         after = self.install.read("assetscan.xml")
-        self.assertEqual(self.install.log_messages().count(UPLOADED), 2, "both runs upload")
+        messages = self.install.log_messages()
+        self.assertEqual(messages.count(UPLOADED), 2, "both runs upload")
+        # The second upload explains itself against the first (VERBOSE is on by default).
+        second = messages[len(messages) - messages[::-1].index(UPLOADED):]
+        self.assertEqual(second[:2], [
+            CHANGES + "software +1 -0 ~0, hardware +0 -0 ~0, attributes ~0",
+            'CScan::Process change: software added: "%s" Version="1.2.3" '
+            'InstallDate="20240115000000.000000-000"' % self.NAME])
         self.assertEqual(self.install.read("scans", "localhost.xml"), after)
         # Apart from the run and boot times, the one new product is the only difference.
         old_lines = masked(before).decode("latin-1").split("\r\n")
@@ -160,6 +171,70 @@ class SoftwareChangeTest(E2ETestCase):
         # Uninstall entries give name, version and date; the publisher comes only from the installer.
         self.assertEqual(changes[0][2:].strip(),
                          '<item Version="1.2.3" InstallDate="20240115000000.000000-000">%s</item>' % self.NAME)
+
+
+def reg_text_value(text):
+    """A REG_SZ value of a .reg file as hex(1) data, so that any character gets through."""
+    data = (text + "\0").encode("utf-16-le")
+    digits = ",".join("%02x" % byte for byte in data)
+    # Continuation lines keep each line short, as regedit writes them.
+    parts = [digits[i:i + 75] for i in range(0, len(digits), 75)]
+    return "hex(1):" + ",\\\r\n  ".join(part.strip(",") for part in parts)
+
+
+class HostileSoftwareTest(E2ETestCase):
+    """Uninstall entries as real machines hold them: keys named outside the ANSI code page, names
+    with control characters, markup, characters beyond the BMP and 100,000 characters."""
+    UNINSTALL = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+    ENTRIES = [
+        ("\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u0430 AssetScanE2E", "Cyrillic Keyed Tool", "1.0"),
+        ("AssetScanE2E \u8bb0\u4e8b\u672c", "Chinese Keyed Tool", "2.0"),
+        ("AssetScanE2E Hostile", "Bell\x01Ring \x1b]]> </item><item a='1'>&amp; \U0001F600", "3.0\x1f"),
+        ("AssetScanE2E Long", "L" * 100000, "4.0"),
+    ]
+
+    def setUp(self):
+        super().setUp()
+        self.install.write_settings({"GENERAL": {"DEVICEID": DEVICE_ID}})
+
+    def tearDown(self):
+        # Deleted through a .reg file too: a command line would not carry the names' characters.
+        self.import_reg("removal.reg", ["[-%s%s]" % (self.UNINSTALL, key) for key, _name, _version in self.ENTRIES])
+
+    def import_reg(self, file_name, lines):
+        text = "\r\n".join(["Windows Registry Editor Version 5.00", ""] + lines + [""])
+        self.install.write(file_name, b"\xff\xfe" + text.encode("utf-16-le"))
+        result = run_wine("reg", "import", self.install.windows_file(file_name))
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+
+    def test_hostile_uninstall_entries_give_a_well_formed_document(self):
+        lines = []
+        for key, name, version in self.ENTRIES:
+            lines += ["[%s%s]" % (self.UNINSTALL, key), '"DisplayName"=' + reg_text_value(name),
+                      '"DisplayVersion"=' + reg_text_value(version), ""]
+        self.import_reg("hostile.reg", lines)
+
+        self.run_scan()
+
+        document = self.install.read("assetscan.xml")
+        parser = xml.parsers.expat.ParserCreate()
+        try:
+            parser.Parse(document, True)
+        except xml.parsers.expat.ExpatError as error:
+            self.fail("not well-formed XML 1.0: %s" % error)
+        items = {}
+        for item in ElementTree.fromstring(document).find("machine").find("software").findall("item"):
+            items[item.text] = item.get("Version")
+        # Keys named outside the code page are enumerated and opened by their UTF-16 names.
+        self.assertEqual(items.get("Cyrillic Keyed Tool"), "1.0")
+        self.assertEqual(items.get("Chinese Keyed Tool"), "2.0")
+        self.assertEqual(items.get("L" * 100000), "4.0")
+        # Control characters become "?", as characters outside Latin-1 do (a character beyond the
+        # BMP is two UTF-16 units).
+        hostile = [name for name in items if name.startswith("Bell")]
+        self.assertEqual(len(hostile), 1, hostile)
+        self.assertRegex(hostile[0], r"^Bell\?Ring \?\]\]> </item><item a='1'>&amp; \?{1,2}$")
+        self.assertEqual(items[hostile[0]], "3.0?")
 
 
 def network_namespace_wrapper():

@@ -94,6 +94,10 @@ protected:
         }
         if (server2012)
             windows.productType = VER_NT_SERVER;
+        return NewMachine(windows);
+    }
+    std::unique_ptr<CMachine> NewMachine(const FakeWindows& windows)
+    {
         system = std::make_unique<CFakeOperatingSystem>(windows);
         return std::make_unique<CMachine>(
             CWString("127.0.0.1"), CWString("PC1"), CWString(), CMachine::kDocumentCodePage,
@@ -247,8 +251,8 @@ TEST_F(ProductKeyChain, SixtyFourBitViewOnlyWhenTheThirtyTwoBitReadFails)
     }
 }
 
-// Windows 8 and later (client or server) decode with the "N" insertion, earlier versions never:
-// an all-zero block is no key before Windows 8 and a key of "N" and "B"s from it on.
+// Windows 8 and later (client or server) decode with the "N" insertion, earlier versions never.
+// An all-zero block is no key in either decoding.
 TEST_F(ProductKeyChain, DecodingFollowsTheOperatingSystem)
 {
     const struct {
@@ -257,8 +261,8 @@ TEST_F(ProductKeyChain, DecodingFollowsTheOperatingSystem)
         const char* enterpriseKey;
     } cases[] = {
         {false, false, "<none>", "<older decoding>"},
-        {true, false, "NBBBB-BBBBB-BBBBB-BBBBB-BBBBB", kEnterpriseKey},
-        {false, true, "NBBBB-BBBBB-BBBBB-BBBBB-BBBBB", kEnterpriseKey},
+        {true, false, "<none>", kEnterpriseKey},
+        {false, true, "<none>", kEnterpriseKey},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.windows8) + std::to_string(c.server2012));
@@ -277,6 +281,26 @@ TEST_F(ProductKeyChain, DecodingFollowsTheOperatingSystem)
         else
             EXPECT_TRUE(SameKey(Attribute(*machine, "ProductKey"), c.enterpriseKey));
     }
+}
+
+// Windows 10 keeps an all-zero DigitalProductId beside the real key in DigitalProductId4: the
+// zero block ends nothing, the search goes on to the next source.
+TEST_F(ProductKeyChain, Windows10ZeroDigitalProductIdGoesOnToDigitalProductId4)
+{
+    FakeWindows windows;
+    windows.reportedMinor = 2;  // what the version functions report to this process
+    windows.servicePackMajor = 0;
+    windows.servicePack.clear();
+    windows.currentMajorVersionNumber = 10;
+    windows.currentMinorVersionNumber = 0;
+    windows.currentVersion = "6.3";
+    windows.currentBuildNumber = "19045";
+    SetWindowsValue(kView32, kCurrentVersion, "DigitalProductId", Zeros(164));
+    SetWindowsValue(kView32, kCurrentVersion, "DigitalProductId4", Fixture("win10_enterprise_gvlk.dpid4"));
+    auto machine = NewMachine(windows);
+    ASSERT_TRUE(machine->GetOsInfo()->IsWindows10OrGreater());
+    EXPECT_TRUE(NewIdentity()->RetrieveProductKey(*machine));
+    EXPECT_TRUE(SameKey(Attribute(*machine, "ProductKey"), kEnterpriseKey));
 }
 
 // The chain runs in every registry pass: a partial key does not end it, a full key does.
@@ -413,6 +437,18 @@ TEST_F(ProductKeyChain, OfficeVersionAndRegistrationSubkey)
         auto machine = NewMachine();
         EXPECT_TRUE(NewIdentity()->RetrieveMsOfficeKey(*machine));
         EXPECT_TRUE(SameKey(Attribute(*machine, "MSOfficeKey"), kProKey));
+    }
+    {
+        SCOPED_TRACE("a subkey named outside the ANSI code page");
+        registry = CFakeRegistry();
+        InstallOffice("12.0", {});
+        registry.SetValue(kView32, HKEY_LOCAL_MACHINE,
+                          u"SOFTWARE\\Microsoft\\Office\\12.0\\Registration\\\u041E\u0444\u0438\u0441",
+                          "DigitalProductId", REG_BINARY, pro);
+        auto machine = NewMachine();
+        EXPECT_TRUE(NewIdentity()->RetrieveMsOfficeKey(*machine));
+        EXPECT_TRUE(SameKey(Attribute(*machine, "MSOfficeKey"), kProKey));
+        EXPECT_EQ(registry.OpenHandles(), 0);
     }
     {
         SCOPED_TRACE("no Office");

@@ -135,7 +135,10 @@ TEST(ProductKeyDecoding, NoKeyValues)
     const Case cases[] = {
         {"BBBBB-BBBBB-BBBBB-BBBBB-BBBBB", "", true},
         {"bbbbb-BBBBB-bbbbb-BBBBB-bbbbb", "", true},
-        {"NBBBB-BBBBB-BBBBB-BBBBB-BBBBB", "", false},
+        // What an all-zero block gives with the "N" insertion.
+        {"NBBBB-BBBBB-BBBBB-BBBBB-BBBBB", "", true},
+        {"nbbbb-bbbbb-BBBBB-BBBBB-BBBBB", "", true},
+        {"NBBBB-BBBBB-BBBBB-BBBBB-BBBBC", "", false},
         {"VK7JG-NPHTM-C97JM-9MPGT-3V66T", "", false},
         {"VK7JG-NPHTM-C97JM-9MPGT-3V66T", "VK7JG-NPHTM-C97JM-9MPGT-3V66T", true},
         {"vk7jg-nphtm-c97jm-9mpgt-3v66t", "VK7JG-NPHTM-C97JM-9MPGT-3V66T", true},

@@ -145,6 +145,28 @@ TEST_F(RegistrySoftwareTest, UninstallEntryBecomesAProductByItsValues)
     EXPECT_EQ(registry.OpenHandles(), 0);
 }
 
+// Keys are enumerated and opened by their UTF-16 names: a name that the ANSI code page (Latin-1
+// here) lacks would come back with "?" and not open.
+TEST_F(RegistrySoftwareTest, UninstallKeysNamedOutsideTheCodePage)
+{
+    const std::u16string uninstall = CWString(kUninstall).GetWideString() + u"\\";
+    const struct {
+        std::u16string key;
+        const char* name;
+    } entries[] = {
+        {u"\u041F\u0440\u043E\u0433\u0440\u0430\u043C\u043C\u0430", "Cyrillic Key"},
+        {u"{6F1A}_\u8BB0\u4E8B\u672C", "Chinese Key"},
+        {u"Caf\u00E9", "Latin-1 Key"},
+    };
+    for (const auto& entry : entries)
+        registry.SetString(kView64, HKEY_LOCAL_MACHINE, uninstall + entry.key, "DisplayName", entry.name);
+    Machine();
+    EXPECT_TRUE(steps->ProcessUninstallKeys(*machine, HKEY_LOCAL_MACHINE, kRead64));
+    for (const auto& entry : entries)
+        EXPECT_NE(machine->GetSoftwareList().Find(CWString(entry.name)), nullptr) << entry.name;
+    EXPECT_EQ(registry.OpenHandles(), 0);
+}
+
 TEST_F(RegistrySoftwareTest, NumberValuesAreReadAsDecimalText)
 {
     const std::string path = std::string(kUninstall) + "\\Numbers";
@@ -175,8 +197,8 @@ TEST_F(RegistrySoftwareTest, FirstEntryOfANameWinsAcrossCaseViewsAndRoots)
     EXPECT_EQ(registry.OpenHandles(), 0);
 }
 
-// Which passes run and what ScanRegistry reports: a pass that adds nothing new fails, marks the
-// software list incomplete and, when it was a 32-bit pass, skips the 64-bit pass of its root.
+// Which passes run and what ScanRegistry reports: every pass runs, and one that adds nothing new
+// fails and marks the software list incomplete.
 TEST_F(RegistrySoftwareTest, PassesAndTheirResults)
 {
     struct Case {
@@ -185,14 +207,20 @@ TEST_F(RegistrySoftwareTest, PassesAndTheirResults)
         std::vector<std::pair<FakeRegView, HKEY>> entries;  // one new product in each
         bool result;
         std::vector<std::string> listed;
+        bool emptyKey32 = false;                // an empty uninstall key in the 32-bit view of HKLM
+        std::vector<std::string> listedBefore;  // listed already, and entries of the 32-bit view of HKLM
     };
     const std::vector<Case> cases = {
         {"every pass adds", true,
          {{kView32, HKEY_LOCAL_MACHINE}, {kView64, HKEY_LOCAL_MACHINE}, {kView32, HKEY_CURRENT_USER}},
          // The user's key is one key in both views: its 64-bit pass finds nothing new.
          false, {"P0", "P1", "P2"}},
-        {"nothing in the 32-bit view skips the 64-bit one", true,
-         {{kView64, HKEY_LOCAL_MACHINE}, {kView32, HKEY_CURRENT_USER}}, false, {"P1"}},
+        // The 64-bit view of HKLM is read whatever the 32-bit view gave.
+        {"no 32-bit uninstall key", true, {{kView64, HKEY_LOCAL_MACHINE}, {kView32, HKEY_CURRENT_USER}}, false,
+         {"P0", "P1"}},
+        {"an empty 32-bit uninstall key", true, {{kView64, HKEY_LOCAL_MACHINE}}, false, {"P0"}, true},
+        {"a 32-bit view of duplicates only", true, {{kView64, HKEY_LOCAL_MACHINE}}, false, {"P0"}, false,
+         {"Shared Tool"}},
         {"a 32-bit system sees one registry", false, {{kView32, HKEY_LOCAL_MACHINE}, {kView32, HKEY_CURRENT_USER}},
          false, {"P0", "P1"}},
     };
@@ -201,9 +229,15 @@ TEST_F(RegistrySoftwareTest, PassesAndTheirResults)
         registry = CFakeRegistry();
         registry.SetWow64(c.wow64);
         machine.reset();
+        if (c.emptyKey32)
+            registry.CreateKey(kView32, HKEY_LOCAL_MACHINE, kUninstall);
         int n = 0;
         for (const auto& [view, root] : c.entries)
             Entry(view, root, "K" + std::to_string(n), {{"DisplayName", "P" + std::to_string(n)}}), ++n;
+        for (const std::string& name : c.listedBefore) {
+            Entry(kView32, HKEY_LOCAL_MACHINE, "Before " + name, {{"DisplayName", name}});
+            Machine().GetSoftwareList().Add(SoftwareItem(CWString(name), CWString(), CWString()));
+        }
         Machine();
         registry.ClearCalls();
         EXPECT_EQ(steps->ScanRegistry(*machine), c.result);
@@ -369,7 +403,7 @@ TEST_F(RegistrySoftwareTest, FailuresAreLoggedAndTheRestIsKept)
 
     // An enumeration error ends the walk with what was listed so far.
     Entry(kView32, HKEY_LOCAL_MACHINE, "Third", {{"DisplayName", "Third"}});
-    registry.Fail("RegEnumKeyExA", ERROR_ACCESS_DENIED, 2);
+    registry.Fail("RegEnumKeyExW", ERROR_ACCESS_DENIED, 2);
     log.Clear();
     EXPECT_FALSE(steps->ProcessUninstallKeys(*machine, HKEY_LOCAL_MACHINE, kRead32));
     EXPECT_EQ(machine->GetSoftwareList().Find(CWString("Third")), nullptr);

@@ -29,6 +29,7 @@ namespace {
 const std::string kUploaded = "CScan::Process ProcessMachine localhost assetscan will be uploaded";
 const std::string kNoChange = "CScan::Process ProcessMachine localhost assetscan no change";
 const std::string kFailed = "CScan::Process ProcessMachine localhost failed";
+const std::string kChanges = "CScan::Process changes: ";
 const std::string kOldMd5 = "CScan::Process - Old MD5 = ";
 const std::string kNewMd5 = "CScan::Process - New MD5 = ";
 
@@ -167,6 +168,7 @@ TEST_F(ScanRunTest, FirstRunWritesTheDocumentTheRecordAndTheUploadCopy)
     EXPECT_TRUE(LinesStartingWith(kOldMd5).empty()) << "no previous document";
     EXPECT_EQ(LinesStartingWith(kNewMd5).size(), 1u);
     EXPECT_TRUE(log.Contains(kUploaded));
+    EXPECT_TRUE(log.Contains(kChanges + "first upload"));
     EXPECT_FALSE(log.Contains(kFailed));
 }
 
@@ -186,6 +188,7 @@ TEST_F(ScanRunTest, UnchangedInventoryLeavesTheUploadCopyAlone)
     EXPECT_EQ(std::filesystem::last_write_time(UploadPath()), stamp);
     EXPECT_TRUE(log.Contains(kNoChange));
     EXPECT_FALSE(log.Contains(kUploaded));
+    EXPECT_TRUE(LinesStartingWith(kChanges).empty());
     EXPECT_EQ(ScanLog().size(), CScanLogRecord::kSize) << "the device's record is updated in place";
     const auto oldHash = LinesStartingWith(kOldMd5);
     const auto newHash = LinesStartingWith(kNewMd5);
@@ -224,6 +227,7 @@ TEST_F(ScanRunTest, ChangedOrLostPreviousDocumentUploadsAgain)
         ASSERT_TRUE(Run(1));
 
         EXPECT_TRUE(log.Contains(kUploaded));
+        EXPECT_TRUE(log.Contains(kChanges + "no readable previous upload"));
         EXPECT_EQ(Upload(), Document());
     }
 }
@@ -303,7 +307,54 @@ TEST_F(ScanRunTest, HashLinesOnlyWhenVerboseDecisionLinesAlways)
     ScopedDebugger replaced(&quiet);
     ASSERT_TRUE(Run(0));
     ASSERT_TRUE(Run(1));
-    EXPECT_EQ(quiet.Lines(), (std::vector<std::string>{kUploaded, kNoChange}));
+    EXPECT_EQ(quiet.Lines(), (std::vector<std::string>{kUploaded, kChanges + "first upload", kNoChange}));
+}
+
+TEST_F(ScanRunTest, UploadIsExplainedAgainstTheLastUploadCopy)
+{
+    script.registry = [](CMachine& m) {
+        m.GetSoftwareList().Add(SoftwareItem(CWString("Editor"), CWString("1.0"), CWString("20240101")));
+        m.GetSoftwareList().Add(SoftwareItem(CWString("Viewer"), CWString("2.0"), CWString()));
+        return true;
+    };
+    script.domainRole = [](CMachine& m) { m.SetMachineAttribute(CWString("ProductKey"), CWString("AAAAA-11111")); };
+    ASSERT_TRUE(Run(0));
+    const std::string previous = Upload();
+    script.registry = [](CMachine& m) {
+        m.GetSoftwareList().Add(SoftwareItem(CWString("Editor"), CWString("1.1"), CWString("20240101")));
+        m.GetSoftwareList().Add(SoftwareItem(CWString("Sketch"), CWString("3.0"), CWString()));
+        return true;
+    };
+    script.domainRole = [](CMachine& m) { m.SetMachineAttribute(CWString("ProductKey"), CWString("BBBBB-22222")); };
+    const std::vector<std::string> changeLines = {
+        "CScan::Process change: software \"Editor\": Version \"1.0\" -> \"1.1\"",
+        "CScan::Process change: software added: \"Sketch\" Version=\"3.0\"",
+        "CScan::Process change: software removed: \"Viewer\" Version=\"2.0\"",
+        "CScan::Process change: attribute ProductKey changed (value not shown)",
+    };
+    for (bool verbose : {true, false}) {
+        SCOPED_TRACE(verbose ? "VERBOSE on" : "VERBOSE off");
+        // The explanation comes from the last upload, whatever became of the previous document.
+        dir.Write("assetscan.xml", "");
+        dir.Write("scans/localhost.xml", previous);
+        RecordingDebugger runLog(verbose);
+        ScopedDebugger replaced(&runLog);
+        ASSERT_TRUE(Run(1));
+
+        std::vector<std::string> explained;
+        for (const auto& line : runLog.Lines()) {
+            if (line.rfind("CScan::Process change", 0) == 0 || line == kUploaded)
+                explained.push_back(line);
+        }
+        std::vector<std::string> expected = {
+            kUploaded, kChanges + "software +1 -1 ~1, hardware +0 -0 ~0, attributes ~1 (ProductKey)"};
+        if (verbose)
+            expected.insert(expected.end(), changeLines.begin(), changeLines.end());
+        EXPECT_EQ(explained, expected);
+        for (const auto& line : runLog.Lines())
+            EXPECT_EQ(line.find("AAAAA"), std::string::npos) << line;
+        EXPECT_EQ(Upload(), Document());
+    }
 }
 
 TEST_F(ScanRunTest, VirtualMacSettingReachesTheHeader)

@@ -9,21 +9,26 @@ using Key = CFakeRegistry::Key;
 using Handle = CFakeRegistry::Handle;
 using State = CFakeRegistry::State;
 
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-
-bool SameName(const std::string& a, const std::string& b)
+template <typename Char>
+Char Fold(Char c)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return (c >= 'A' && c <= 'Z') ? Char(c + 32) : c;
+}
+
+template <typename String>
+bool SameName(const String& a, const String& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](auto x, auto y) {
                return Fold(x) == Fold(y);
            });
 }
 
-std::vector<std::string> Split(const std::string& path)
+std::vector<std::u16string> Split(const std::u16string& path)
 {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : path) {
-        if (c == '\\') {
+    std::vector<std::u16string> parts;
+    std::u16string part;
+    for (char16_t c : path) {
+        if (c == u'\\') {
             if (!part.empty())
                 parts.push_back(part);
             part.clear();
@@ -36,17 +41,29 @@ std::vector<std::string> Split(const std::string& path)
     return parts;
 }
 
-std::string Narrow(LPCWSTR text)
+// The fake's ANSI code page is Latin-1.
+std::u16string Widen(const std::string& text)
 {
-    std::string out;
-    if (!text)
-        return out;
-    for (const WCHAR* p = text; *p; ++p) {
-        auto unit = static_cast<std::uint16_t>(*p);
-        out += unit < 0x100 ? static_cast<char>(unit) : '?';
-    }
+    std::u16string out;
+    for (char c : text)
+        out += static_cast<char16_t>(static_cast<unsigned char>(c));
     return out;
 }
+
+std::string Narrow(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t unit : text)
+        out += unit < 0x100 ? static_cast<char>(unit) : '?';
+    return out;
+}
+
+std::u16string Wide(LPCWSTR text)
+{
+    return text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : std::u16string();
+}
+
+std::string Narrow(LPCWSTR text) { return Narrow(Wide(text)); }
 
 bool IsPredefined(HKEY key)
 {
@@ -55,30 +72,31 @@ bool IsPredefined(HKEY key)
 }
 
 // Where a view's keys live: HKLM\SOFTWARE per view, everything else in one tree.
-Key& Tree(State& state, FakeRegView view, HKEY root, const std::vector<std::string>& path)
+Key& Tree(State& state, FakeRegView view, HKEY root, const std::vector<std::u16string>& path)
 {
-    bool split = state.wow64 && root == HKEY_LOCAL_MACHINE && !path.empty() && SameName(path[0], "SOFTWARE");
+    bool split =
+        state.wow64 && root == HKEY_LOCAL_MACHINE && !path.empty() && SameName(path[0], std::u16string(u"SOFTWARE"));
     return state.trees[{root, split ? int(view) : int(kView64)}];
 }
 
-std::string Folded(const std::string& name)
+std::u16string Folded(const std::u16string& name)
 {
-    std::string folded(name);
-    for (char& c : folded)
+    std::u16string folded(name);
+    for (char16_t& c : folded)
         c = Fold(c);
     return folded;
 }
 
-Key* Child(Key& key, const std::string& name)
+Key* Child(Key& key, const std::u16string& name)
 {
     const auto found = key.index.find(Folded(name));
     return found == key.index.end() ? nullptr : found->second;
 }
 
-Key* Find(State& state, FakeRegView view, HKEY root, const std::vector<std::string>& path)
+Key* Find(State& state, FakeRegView view, HKEY root, const std::vector<std::u16string>& path)
 {
     Key* key = &Tree(state, view, root, path);
-    for (const std::string& part : path) {
+    for (const std::u16string& part : path) {
         key = Child(*key, part);
         if (!key)
             return nullptr;
@@ -86,12 +104,13 @@ Key* Find(State& state, FakeRegView view, HKEY root, const std::vector<std::stri
     return key;
 }
 
-Key& Make(State& state, FakeRegView view, HKEY root, const std::vector<std::string>& path, bool* created = nullptr)
+Key& Make(State& state, FakeRegView view, HKEY root, const std::vector<std::u16string>& path,
+          bool* created = nullptr)
 {
     Key* key = &Tree(state, view, root, path);
     if (created)
         *created = false;
-    for (const std::string& part : path) {
+    for (const std::u16string& part : path) {
         Key* child = Child(*key, part);
         if (!child) {
             child = &key->AddSubKey(part);
@@ -172,7 +191,7 @@ struct Call {
     }
 
     // The view and full path of a key below a handle, with the access mask's view flags.
-    LONG Below(HKEY parent, const std::string& subKey, REGSAM desired, Handle& out)
+    LONG Below(HKEY parent, const std::u16string& subKey, REGSAM desired, Handle& out)
     {
         Handle h;
         if (!Resolve(parent, h))
@@ -183,14 +202,14 @@ struct Call {
             h.view = kView32;
         else if (desired & KEY_WOW64_64KEY)
             h.view = kView64;
-        for (std::string& part : Split(subKey))
+        for (std::u16string& part : Split(subKey))
             h.path.push_back(std::move(part));
         h.access = desired;
         out = std::move(h);
         return ERROR_SUCCESS;
     }
 
-    LONG Open(HKEY key, const std::string& subKey, REGSAM desired, PHKEY result)
+    LONG Open(HKEY key, const std::u16string& subKey, REGSAM desired, PHKEY result)
     {
         if (LONG injected = Injected())
             return injected;
@@ -223,18 +242,19 @@ struct Call {
 };
 
 // Copies a name with its terminator when it fits in `capacity` characters; else as much as fits.
-LONG CopyName(const std::string& name, LPSTR buffer, LPDWORD capacity)
+template <typename Char, typename String>
+LONG CopyName(const String& name, Char* buffer, LPDWORD capacity)
 {
     if (!buffer || !capacity)
         return ERROR_INVALID_PARAMETER;
     if (name.size() + 1 > *capacity) {
         if (*capacity > 0) {
-            std::memcpy(buffer, name.data(), *capacity - 1);
-            buffer[*capacity - 1] = '\0';
+            std::memcpy(buffer, name.data(), (*capacity - 1) * sizeof(Char));
+            buffer[*capacity - 1] = Char(0);
         }
         return ERROR_MORE_DATA;
     }
-    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    std::memcpy(buffer, name.c_str(), (name.size() + 1) * sizeof(Char));
     *capacity = static_cast<DWORD>(name.size());
     return ERROR_SUCCESS;
 }
@@ -286,7 +306,7 @@ std::string WideData(DWORD type, const std::string& data)
 
 CFakeRegistry::CFakeRegistry() : state(std::make_shared<State>()) {}
 
-CFakeRegistry::Key& CFakeRegistry::Key::AddSubKey(const std::string& name)
+CFakeRegistry::Key& CFakeRegistry::Key::AddSubKey(const std::u16string& name)
 {
     subkeys.emplace_back(name, std::make_unique<Key>());
     Key* child = subkeys.back().second.get();
@@ -294,7 +314,7 @@ CFakeRegistry::Key& CFakeRegistry::Key::AddSubKey(const std::string& name)
     return *child;
 }
 
-bool CFakeRegistry::Key::RemoveSubKey(const std::string& name)
+bool CFakeRegistry::Key::RemoveSubKey(const std::u16string& name)
 {
     auto it = std::find_if(subkeys.begin(), subkeys.end(),
                            [&](const auto& entry) { return SameName(entry.first, name); });
@@ -316,16 +336,27 @@ CWinRegWrapper* CFakeRegistry::NewWrapper() const { return new CFakeRegWrapper(s
 
 void CFakeRegistry::CreateKey(FakeRegView view, HKEY root, const std::string& path)
 {
+    CreateKey(view, root, Widen(path));
+}
+
+void CFakeRegistry::CreateKey(FakeRegView view, HKEY root, const std::u16string& path)
+{
     Make(*state, view, root, Split(path));
 }
 
 void CFakeRegistry::CreateSubKey(FakeRegView view, HKEY root, const std::string& parentPath, const std::string& name)
 {
-    Key& parent = Make(*state, view, root, Split(parentPath));
-    parent.AddSubKey(name).lastWrite = state->now;
+    Key& parent = Make(*state, view, root, Split(Widen(parentPath)));
+    parent.AddSubKey(Widen(name)).lastWrite = state->now;
 }
 
 void CFakeRegistry::SetValue(FakeRegView view, HKEY root, const std::string& path, const std::string& name,
+                             DWORD type, const std::string& data)
+{
+    SetValue(view, root, Widen(path), name, type, data);
+}
+
+void CFakeRegistry::SetValue(FakeRegView view, HKEY root, const std::u16string& path, const std::string& name,
                              DWORD type, const std::string& data)
 {
     Key& key = Make(*state, view, root, Split(path));
@@ -338,6 +369,12 @@ void CFakeRegistry::SetValue(FakeRegView view, HKEY root, const std::string& pat
 void CFakeRegistry::SetString(FakeRegView view, HKEY root, const std::string& path, const std::string& name,
                               const std::string& text)
 {
+    SetString(view, root, Widen(path), name, text);
+}
+
+void CFakeRegistry::SetString(FakeRegView view, HKEY root, const std::u16string& path, const std::string& name,
+                              const std::string& text)
+{
     SetValue(view, root, path, name, REG_SZ, std::string(text.c_str(), text.size() + 1));
 }
 
@@ -347,23 +384,23 @@ void CFakeRegistry::SetDword(FakeRegView view, HKEY root, const std::string& pat
     std::string data(4, '\0');
     for (int i = 0; i < 4; ++i)
         data[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    SetValue(view, root, path, name, REG_DWORD, data);
+    SetValue(view, root, Widen(path), name, REG_DWORD, data);
 }
 
 void CFakeRegistry::SetLastWriteTime(FakeRegView view, HKEY root, const std::string& path, FILETIME time)
 {
-    Make(*state, view, root, Split(path)).lastWrite = time;
+    Make(*state, view, root, Split(Widen(path))).lastWrite = time;
 }
 
 bool CFakeRegistry::HasKey(FakeRegView view, HKEY root, const std::string& path) const
 {
-    return Find(*state, view, root, Split(path)) != nullptr;
+    return Find(*state, view, root, Split(Widen(path))) != nullptr;
 }
 
 std::optional<CFakeRegistry::Value> CFakeRegistry::GetValue(FakeRegView view, HKEY root, const std::string& path,
                                                             const std::string& name) const
 {
-    Key* key = Find(*state, view, root, Split(path));
+    Key* key = Find(*state, view, root, Split(Widen(path)));
     Value* value = key ? FindValue(*key, name) : nullptr;
     if (!value)
         return std::nullopt;
@@ -373,9 +410,9 @@ std::optional<CFakeRegistry::Value> CFakeRegistry::GetValue(FakeRegView view, HK
 std::vector<std::string> CFakeRegistry::SubKeys(FakeRegView view, HKEY root, const std::string& path) const
 {
     std::vector<std::string> names;
-    if (Key* key = Find(*state, view, root, Split(path))) {
+    if (Key* key = Find(*state, view, root, Split(Widen(path)))) {
         for (const auto& [name, child] : key->subkeys)
-            names.push_back(name);
+            names.push_back(Narrow(name));
     }
     return names;
 }
@@ -409,7 +446,7 @@ LONG CFakeRegWrapper::RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWO
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     Handle h;
-    if (LONG error = call.Below(key, subKey, desired, h))
+    if (LONG error = call.Below(key, Widen(subKey), desired, h))
         return error;
     bool created = false;
     Make(*m_state, h.view, h.root, h.path, &created);
@@ -467,19 +504,36 @@ LONG CFakeRegWrapper::RegCloseKey(HKEY key)
 LONG CFakeRegWrapper::RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM desired, PHKEY result)
 {
     Call call{*m_state, "RegOpenKeyExA"};
-    return call.Open(key, subKey ? subKey : "", desired, result);
+    return call.Open(key, Widen(subKey ? subKey : ""), desired, result);
 }
 
 LONG CFakeRegWrapper::RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM desired, PHKEY result)
 {
     Call call{*m_state, "RegOpenKeyExW"};
-    return call.Open(key, Narrow(subKey), desired, result);
+    return call.Open(key, Wide(subKey), desired, result);
 }
 
 LONG CFakeRegWrapper::RegEnumKeyExA(HKEY handle, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD, LPSTR,
                                     LPDWORD, PFILETIME lastWriteTime)
 {
     Call call{*m_state, "RegEnumKeyExA"};
+    if (LONG injected = call.Injected())
+        return injected;
+    Key* key = nullptr;
+    if (LONG error = call.KeyOf(handle, KEY_ENUMERATE_SUB_KEYS, key))
+        return error;
+    if (index >= key->subkeys.size())
+        return ERROR_NO_MORE_ITEMS;
+    const auto& [childName, child] = key->subkeys[index];
+    if (lastWriteTime)
+        *lastWriteTime = child->lastWrite;
+    return CopyName(Narrow(childName), name, nameLength);
+}
+
+LONG CFakeRegWrapper::RegEnumKeyExW(HKEY handle, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPWSTR,
+                                    LPDWORD, PFILETIME lastWriteTime)
+{
+    Call call{*m_state, "RegEnumKeyExW"};
     if (LONG injected = call.Injected())
         return injected;
     Key* key = nullptr;
@@ -590,11 +644,11 @@ LONG CFakeRegWrapper::SHDeleteKeyW(HKEY key, LPCWSTR subKey)
     if (LONG injected = call.Injected())
         return injected;
     Handle h;
-    if (LONG error = call.Below(key, Narrow(subKey), 0, h))
+    if (LONG error = call.Below(key, Wide(subKey), 0, h))
         return error;
     if (h.path.empty())
         return ERROR_ACCESS_DENIED; // a root cannot be deleted
-    std::vector<std::string> parentPath(h.path.begin(), h.path.end() - 1);
+    std::vector<std::u16string> parentPath(h.path.begin(), h.path.end() - 1);
     Key* parent = Find(*m_state, h.view, h.root, parentPath);
     if (!parent)
         return ERROR_FILE_NOT_FOUND;

@@ -15,8 +15,11 @@
 // from its access mask, else that of the key it was opened from; the predefined roots are in the
 // process's own view, the 32-bit one. Both flags at once are rejected with
 // ERROR_INVALID_PARAMETER. Subkeys and values enumerate in the order they were added; names
-// compare ignoring ASCII case. Text given to the wide (W) functions is stored in narrow form
-// (characters above U+00FF become "?").
+// compare ignoring ASCII case. Key names are kept in UTF-16, as the registry keeps them: the
+// narrow (A) functions and the narrow content calls take and give them in the fake's ANSI code
+// page, Latin-1 (characters above U+00FF become "?"); the wide functions and the content calls
+// with a wide path keep every character. Value names and text data given to the wide functions
+// are stored in narrow form.
 
 #include <cstdint>
 #include <map>
@@ -37,21 +40,21 @@ public:
         std::string data;
     };
     struct Key {
-        std::vector<std::pair<std::string, std::unique_ptr<Key>>> subkeys;
+        std::vector<std::pair<std::u16string, std::unique_ptr<Key>>> subkeys;
         std::vector<std::pair<std::string, Value>> values;
         FILETIME lastWrite{};
         // Lower-cased name -> the first subkey of that name, so that a key with tens of
         // thousands of subkeys opens them in constant time. Kept by AddSubKey and RemoveSubKey.
-        std::unordered_map<std::string, Key*> index;
+        std::unordered_map<std::u16string, Key*> index;
 
-        Key& AddSubKey(const std::string& name);
+        Key& AddSubKey(const std::u16string& name);
         // False when there is no subkey of that name.
-        bool RemoveSubKey(const std::string& name);
+        bool RemoveSubKey(const std::u16string& name);
     };
     struct Handle {
         FakeRegView view;
         HKEY root;
-        std::vector<std::string> path;
+        std::vector<std::u16string> path;
         REGSAM access;
     };
     struct Failure {
@@ -75,20 +78,26 @@ public:
     CWinRegWrapper* NewWrapper() const;
 
     // ---- Content ----
+    // Paths in narrow form are Latin-1; the wide forms name keys outside it.
     void CreateKey(FakeRegView view, HKEY root, const std::string& path);
+    void CreateKey(FakeRegView view, HKEY root, const std::u16string& path);
     // A subkey with any name, even one the registry would refuse (empty, over 255 characters).
     void CreateSubKey(FakeRegView view, HKEY root, const std::string& parentPath, const std::string& name);
     void SetValue(FakeRegView view, HKEY root, const std::string& path, const std::string& name, DWORD type,
                   const std::string& data);
+    void SetValue(FakeRegView view, HKEY root, const std::u16string& path, const std::string& name, DWORD type,
+                  const std::string& data);
     // REG_SZ with its terminator.
     void SetString(FakeRegView view, HKEY root, const std::string& path, const std::string& name,
+                   const std::string& text);
+    void SetString(FakeRegView view, HKEY root, const std::u16string& path, const std::string& name,
                    const std::string& text);
     void SetDword(FakeRegView view, HKEY root, const std::string& path, const std::string& name, DWORD value);
     void SetLastWriteTime(FakeRegView view, HKEY root, const std::string& path, FILETIME time);
     bool HasKey(FakeRegView view, HKEY root, const std::string& path) const;
     std::optional<Value> GetValue(FakeRegView view, HKEY root, const std::string& path,
                                   const std::string& name) const;
-    // Subkey names of a key, in enumeration order.
+    // Subkey names of a key, in enumeration order, in narrow form.
     std::vector<std::string> SubKeys(FakeRegView view, HKEY root, const std::string& path) const;
 
     // ---- Behaviour ----
@@ -123,6 +132,8 @@ public:
     LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY result) override;
     LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired, PHKEY result) override;
     LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD reserved, LPSTR keyClass,
+                       LPDWORD classLength, PFILETIME lastWriteTime) override;
+    LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved, LPWSTR keyClass,
                        LPDWORD classLength, PFILETIME lastWriteTime) override;
     LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameLength, LPDWORD reserved,
                        LPDWORD type, LPBYTE data, LPDWORD dataSize) override;

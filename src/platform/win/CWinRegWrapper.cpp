@@ -33,6 +33,11 @@ LONG CWinRegWrapper::RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD na
 {
     return ::RegEnumKeyExA(key, index, name, nameLength, reserved, keyClass, classLength, lastWriteTime);
 }
+LONG CWinRegWrapper::RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved,
+                                   LPWSTR keyClass, LPDWORD classLength, PFILETIME lastWriteTime)
+{
+    return ::RegEnumKeyExW(key, index, name, nameLength, reserved, keyClass, classLength, lastWriteTime);
+}
 LONG CWinRegWrapper::RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameLength, LPDWORD reserved,
                                    LPDWORD type, LPBYTE data, LPDWORD dataSize)
 {
