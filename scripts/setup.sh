@@ -38,7 +38,10 @@ qemu_recent() {
     [[ $v == "install ok installed "* ]] || return 1
     dpkg --compare-versions "${v##* }" ge "$qemu_minimum"
 }
-packages=(libtinyxml-dev libssl-dev libexpat1-dev dpkg-dev g++-mingw-w64-i686 wine wine32:i386 wine64 wixl file)
+# clang with its sanitizer and libFuzzer runtimes builds the fuzz preset; expat is the strict XML
+# parser of the tests.
+packages=(libtinyxml-dev libssl-dev libexpat1-dev dpkg-dev g++-mingw-w64-i686 wine wine32:i386 wine64 wixl file
+          clang libclang-rt-14-dev)
 if ready; then
     exit 0
 fi

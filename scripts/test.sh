@@ -21,6 +21,15 @@ for preset in linux windows; do
     [ "$rc" -eq 0 ] || status=1
 done
 
+# Every fuzz target over its seeds and a short search (a regression of a fixed finding fails here).
+echo "=== fuzz ==="
+if FUZZ_SEED=1 bash scripts/fuzz.sh 15; then
+    summary+=("fuzz: every target ran clean")
+else
+    summary+=("fuzz: a target failed")
+    status=1
+fi
+
 echo "=== summary ==="
 printf '%s\n' "${summary[@]}"
 exit $status

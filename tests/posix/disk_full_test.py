@@ -1,0 +1,104 @@
+"""The Linux program on a full disk: a small tmpfs of its own holds the installation. A run that
+cannot write exits 0 and leaves the last upload copy and the scan log as they were; once there is
+room again, the next run uploads. Runs itself again inside a mount namespace (needs root)."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.parsers.expat
+
+PROGRAM = os.environ.get("ASSETSCAN_PROGRAM", "")
+INSIDE = "ASSETSCAN_DISK_FULL_INSIDE"
+RECORD_SIZE = 138
+
+
+def fill(directory):
+    """Writes a filler file until the file system is full."""
+    path = os.path.join(directory, "filler")
+    with open(path, "wb", buffering=0) as f:
+        block = b"\0" * 4096
+        try:
+            while True:
+                f.write(block)
+        except OSError:
+            pass
+        for size in (512, 64, 1):
+            try:
+                while True:
+                    f.write(b"\0" * size)
+            except OSError:
+                pass
+    return path
+
+
+class DiskFullTest(unittest.TestCase):
+    def setUp(self):
+        if os.environ.get(INSIDE) != "1":
+            self.skipTest("runs inside its own mount namespace (see main)")
+        self.dir = os.environ["ASSETSCAN_DISK_FULL_DIR"]
+        self.program = os.path.join(self.dir, "assetscan")
+
+    def read(self, *parts):
+        with open(os.path.join(self.dir, *parts), "rb") as f:
+            return f.read()
+
+    def run_program(self):
+        result = subprocess.run([self.program], cwd=self.dir, capture_output=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+
+    def test_full_disk_loses_nothing(self):
+        self.run_program()
+        os.makedirs(os.path.join(self.dir, "scans"), exist_ok=True)
+        # The last upload copy and the agent's settings are what a full disk must not cost.
+        kept = {
+            ("scans", "localhost.xml"): b'<?xml version="1.0" encoding="ISO-8859-1" ?>\r\n<assetscan>\r\n</assetscan>',
+            ("settings.ini",): b"[GENERAL]\r\nDEVICEID=4711\r\n",
+        }
+        for parts, data in kept.items():
+            with open(os.path.join(self.dir, *parts), "wb") as f:
+                f.write(data)
+        scan_log = self.read("scans", "scan.log")
+        os.remove(os.path.join(self.dir, "assetscan.xml"))  # the next run counts as a change
+
+        filler = fill(self.dir)
+        self.run_program()
+        for parts, data in kept.items():
+            self.assertEqual(self.read(*parts), data, os.path.join(*parts))
+        self.assertEqual(self.read("scans", "scan.log"), scan_log)
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "scans", "localhost.xml.tmp")))
+
+        os.remove(filler)
+        self.run_program()
+        xml.parsers.expat.ParserCreate().Parse(self.read("assetscan.xml"), True)
+        self.assertEqual(len(self.read("scans", "scan.log")) % RECORD_SIZE, 0)
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "scans", "localhost.xml.tmp")))
+
+
+def main():
+    if os.environ.get(INSIDE) == "1":
+        unittest.main(argv=[sys.argv[0], "-v"])
+        return
+    if not PROGRAM:
+        sys.exit("ASSETSCAN_PROGRAM is not set (run through ctest)")
+    if os.geteuid() != 0 or not shutil.which("unshare"):
+        print("skipped 'needs root and unshare to mount a tmpfs of its own'")
+        return
+    # Room for the program and its first run's files, nothing more.
+    size = os.path.getsize(PROGRAM) + 256 * 1024
+    mount_point = tempfile.mkdtemp(prefix="assetscan-disk-full.")
+    script = ('mount -t tmpfs -o size=%d tmpfs "$1" && cp "$2" "$1/assetscan" && exec "$3" "$4"'
+              % size)
+    env = dict(os.environ, **{INSIDE: "1", "ASSETSCAN_DISK_FULL_DIR": mount_point})
+    try:
+        result = subprocess.run(["unshare", "--mount", "--", "sh", "-c", script, "sh", mount_point, PROGRAM,
+                                 sys.executable, os.path.abspath(__file__)], env=env)
+    finally:
+        os.rmdir(mount_point)
+    sys.exit(result.returncode)
+
+
+if __name__ == "__main__":
+    main()
