@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ContextFixture.h"
+#include "config/CCredentialCodec.h"
 #include "support/RecordingDebugger.h"
 
 namespace {
@@ -406,6 +407,55 @@ TEST_F(ContextTest, SaveSettingsWithAGuidDropsTheAccountPassword)
     const std::string saved = Settings();
     EXPECT_EQ(saved.find("\r\nUSERKEY="), std::string::npos) << saved;
     EXPECT_EQ(saved.find("[PROXYSERVER]"), std::string::npos) << "a disabled proxy's section is removed";
+}
+
+std::string CurrentForm(const std::string& plain, const char* keyText)
+{
+    return CCredentialCodec::EncryptToLetters(
+        plain, CCredentialCodec::Key(reinterpret_cast<const std::uint8_t*>(keyText), 24));
+}
+
+// Stored values longer than any password the agent writes are not taken, and saving the
+// settings leaves them as they are.
+TEST_F(ContextTest, OverlongStoredPasswordsAreNeitherTakenNorSavedOver)
+{
+    RecordingDebugger log;
+    ScopedDebugger scoped(&log);
+    const std::string userKey = CurrentForm(std::string(520, 'u'), FakeKeySource::kKeyText);
+    const std::string altPassword(1200, 'B');
+    WriteSettings("[GENERAL]\r\nUSERKEY=" + userKey + "\r\nALTPASSWORD=" + altPassword + "\r\n");
+    auto context = Load();
+    EXPECT_STREQ(context->GetPassword(), "");
+    EXPECT_STREQ(context->GetAlternativePassword(), "");
+    EXPECT_TRUE(log.Contains("CContext::LoadSettings cannot read the stored [GENERAL] password whole: it is left as it is"));
+    EXPECT_TRUE(log.Contains(
+        "CContext::LoadSettings cannot read the stored [GENERAL] alternative password whole: it is left as it is"));
+
+    context->SaveSettings();
+    const std::string saved = Settings();
+    EXPECT_NE(saved.find("\r\nUSERKEY=" + userKey + "\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\nALTPASSWORD=" + altPassword + "\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find("ALTUSERKEY"), std::string::npos);
+}
+
+// One load checks the key once: a key that does not fit the stored values migrates none of the
+// old forms and says so in one line.
+TEST_F(ContextTest, WrongKeyMigratesNoPasswordAndLogsOneLine)
+{
+    RecordingDebugger log;
+    ScopedDebugger scoped(&log);
+    const std::string original = "[GENERAL]\r\nUSERKEY=" + CurrentForm("Pa55word!", "OtherKey-0123456789abcdef") +
+                                 "\r\nALTPASSWORD=" + kOldSecret + "\r\n[PROXYSERVER]\r\nHOST=proxy\r\nPASSWORD=" +
+                                 kOldSecret + "\r\n";
+    WriteSettings(original);
+    auto context = Load();
+    EXPECT_STREQ(context->GetAlternativePassword(), "secret");
+    EXPECT_STREQ(context->GetProxyPassword(), "secret");
+    EXPECT_EQ(Settings(), original);
+    int keyLines = 0;
+    for (const std::string& line : log.Lines())
+        keyLines += line.find("credential key") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(keyLines, 1);
 }
 
 }  // namespace
