@@ -6,7 +6,6 @@
 #include <string>
 
 #include "ContextFixture.h"
-#include "config/CCredentialCodec.h"
 #include "support/RecordingDebugger.h"
 
 namespace {
@@ -409,27 +408,22 @@ TEST_F(ContextTest, SaveSettingsWithAGuidDropsTheAccountPassword)
     EXPECT_EQ(saved.find("[PROXYSERVER]"), std::string::npos) << "a disabled proxy's section is removed";
 }
 
-std::string CurrentForm(const std::string& plain, const char* keyText)
-{
-    return CCredentialCodec::EncryptToLetters(
-        plain, CCredentialCodec::Key(reinterpret_cast<const std::uint8_t*>(keyText), 24));
-}
-
 // Stored values longer than any password the agent writes are not taken, and saving the
 // settings leaves them as they are.
 TEST_F(ContextTest, OverlongStoredPasswordsAreNeitherTakenNorSavedOver)
 {
     RecordingDebugger log;
     ScopedDebugger scoped(&log);
-    const std::string userKey = CurrentForm(std::string(520, 'u'), FakeKeySource::kKeyText);
+    const std::string userKey = FakeKeySource::CurrentForm(std::string(520, 'u'));
     const std::string altPassword(1200, 'B');
     WriteSettings("[GENERAL]\r\nUSERKEY=" + userKey + "\r\nALTPASSWORD=" + altPassword + "\r\n");
     auto context = Load();
     EXPECT_STREQ(context->GetPassword(), "");
     EXPECT_STREQ(context->GetAlternativePassword(), "");
-    EXPECT_TRUE(log.Contains("CContext::LoadSettings cannot read the stored [GENERAL] password whole: it is left as it is"));
-    EXPECT_TRUE(log.Contains(
-        "CContext::LoadSettings cannot read the stored [GENERAL] alternative password whole: it is left as it is"));
+    for (const char* what : {"password", "alternative password"}) {
+        EXPECT_TRUE(log.Contains(std::string("CContext::LoadSettings cannot read the stored [GENERAL] ") + what +
+                                 " whole: it is left as it is"));
+    }
 
     context->SaveSettings();
     const std::string saved = Settings();
@@ -444,9 +438,9 @@ TEST_F(ContextTest, WrongKeyMigratesNoPasswordAndLogsOneLine)
 {
     RecordingDebugger log;
     ScopedDebugger scoped(&log);
-    const std::string original = "[GENERAL]\r\nUSERKEY=" + CurrentForm("Pa55word!", "OtherKey-0123456789abcdef") +
-                                 "\r\nALTPASSWORD=" + kOldSecret + "\r\n[PROXYSERVER]\r\nHOST=proxy\r\nPASSWORD=" +
-                                 kOldSecret + "\r\n";
+    const std::string otherKeyValue = FakeKeySource::CurrentForm("Pa55word!", "OtherKey-0123456789abcdef");
+    const std::string original = "[GENERAL]\r\nUSERKEY=" + otherKeyValue + "\r\nALTPASSWORD=" + kOldSecret +
+                                 "\r\n[PROXYSERVER]\r\nHOST=proxy\r\nPASSWORD=" + kOldSecret + "\r\n";
     WriteSettings(original);
     auto context = Load();
     EXPECT_STREQ(context->GetAlternativePassword(), "secret");

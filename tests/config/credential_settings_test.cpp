@@ -43,11 +43,6 @@ std::string OldForm(const std::string& plain)
     return stored;
 }
 
-std::string CurrentForm(const std::string& plain, const char* keyText = FakeKeySource::kKeyText)
-{
-    return CCredentialCodec::EncryptToLetters(plain, CCredentialCodec::Key(reinterpret_cast<const std::uint8_t*>(keyText), 24));
-}
-
 std::string RemoveLine(std::string text, const std::string& line)
 {
     const auto at = text.find(line + "\r\n");
@@ -237,8 +232,8 @@ TEST_F(CredentialSettings, LongPasswordsAreReadWhole)
         Result result;
         std::size_t length;
     } cases[] = {
-        {"current form of 113 bytes", "USERKEY", CurrentForm(Password(113)), Result::Decrypted, 113},
-        {"current form of 255 bytes", "USERKEY", CurrentForm(Password(255)), Result::Decrypted, 255},
+        {"current form of 113 bytes", "USERKEY", FakeKeySource::CurrentForm(Password(113)), Result::Decrypted, 113},
+        {"current form of 255 bytes", "USERKEY", FakeKeySource::CurrentForm(Password(255)), Result::Decrypted, 255},
         {"old form of 86 bytes", "PASSWORD", OldForm(Password(86)), Result::Migrated, 86},
         {"old form of 255 bytes", "PASSWORD", OldForm(Password(255)), Result::Migrated, 255},
     };
@@ -267,11 +262,11 @@ TEST_F(CredentialSettings, ValuesLongerThanAnyPasswordAreLeftAlone)
         std::string value;
     } cases[] = {
         {"current form filling the read buffer", &CCredentialSettings::kAccount, "USERKEY",
-         CurrentForm(Password(520))},
+         FakeKeySource::CurrentForm(Password(520))},
         {"current form of more than 255 bytes", &CCredentialSettings::kAccount, "USERKEY",
-         CurrentForm(Password(256))},
+         FakeKeySource::CurrentForm(Password(256))},
         {"upstream current form of more than 255 bytes", &CCredentialSettings::kUpstream, "UPSTREAMPASSWORD",
-         CurrentForm(Password(300))},
+         FakeKeySource::CurrentForm(Password(300))},
         {"old form filling the read buffer", &CCredentialSettings::kAccount, "PASSWORD", OldForm(Password(400))},
         {"old form of more than 255 bytes", &CCredentialSettings::kAccount, "PASSWORD", OldForm(Password(256))},
     };
@@ -300,9 +295,9 @@ TEST_F(CredentialSettings, MigrationOnlyUnderTheKeyOfTheStoredValues)
         Result result;
         std::size_t lines;
     } cases[] = {
-        {"stored under the same key", CurrentForm("Pa55word!"), Result::Migrated, 0},
-        {"stored under another key", CurrentForm("Pa55word!", otherKey), Result::WrongKey, 1},
-        {"longer value under another key", CurrentForm(Password(40), otherKey), Result::WrongKey, 1},
+        {"stored under the same key", FakeKeySource::CurrentForm("Pa55word!"), Result::Migrated, 0},
+        {"stored under another key", FakeKeySource::CurrentForm("Pa55word!", otherKey), Result::WrongKey, 1},
+        {"longer value under another key", FakeKeySource::CurrentForm(Password(40), otherKey), Result::WrongKey, 1},
         {"nothing in the current form to check", "corrupted", Result::Migrated, 0},
     };
     for (const auto& c : cases) {
