@@ -7,6 +7,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 top=$(dirname "$here")
 # TinyXML's patched source for the Windows build lives outside the tree (never committed).
 TINYXML_SRC_DIR=${TINYXML_SRC_DIR:-/var/cache/assetscan/tinyxml}
+# apt's configuration directory (sources.list and sources.list.d).
+APT_DIR=${APT_DIR:-/etc/apt}
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
@@ -52,22 +54,10 @@ fi
 
 need_update=0
 
-# apt-get source needs a deb-src entry for the mirror this machine already uses.
-if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-        sed -i -E 's/^Types: deb$/Types: deb deb-src/' /etc/apt/sources.list.d/debian.sources
-    fi
-    if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-        if [ -f /etc/apt/sources.list ]; then
-            grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' > /etc/apt/sources.list.d/assetscan-src.list
-        fi
-    fi
-    need_update=1
-fi
-
-backports=/etc/apt/sources.list.d/assetscan-backports.list
-if ! grep -rqs 'bookworm-backports' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    echo 'deb http://deb.debian.org/debian bookworm-backports main' > "$backports"
+# deb-src entries for apt-get source and bookworm-backports for qemu-user, both derived from the
+# Debian source this machine already uses.
+changed=$(bash "$here/apt-sources.sh" "$APT_DIR") || exit 1
+if [ -n "$changed" ]; then
     need_update=1
 fi
 

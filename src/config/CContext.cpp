@@ -107,14 +107,13 @@ void CContext::LoadSettings(bool useParentDirectory)
     }
 
     LoadApplicationPaths(useParentDirectory);
+    // One for the whole load: it checks the key once before the first migration.
+    CCredentialSettings credentials(*this, Cipher());
 
     m_deviceId = ReadInt(kGeneral, u"DEVICEID", 0);
     ReadText(m_userName, kTextSize, kGeneral, u"USERNAME", CWString());
-    {
-        CCredentialSettings credentials(*this, Cipher());
-        LoadPassword(credentials, kAccountPassword);
-        LoadPassword(credentials, kAlternativePassword);
-    }
+    LoadPassword(credentials, kAccountPassword);
+    LoadPassword(credentials, kAlternativePassword);
     ReadText(m_guid, kTextSize, kGeneral, u"GUID", CWString());
     ReadText(m_accountGuid, kTextSize, kGeneral, u"ACCOUNTGUID", CWString());
 
@@ -136,20 +135,14 @@ void CContext::LoadSettings(bool useParentDirectory)
     if (account.size() > 255)
         account.resize(255);
     ReadText(m_proxyUserName, kTextSize, kProxyServer, u"USERNAME", CWString(account));
-    {
-        CCredentialSettings credentials(*this, Cipher());
-        LoadPassword(credentials, kProxyPassword);
-    }
+    LoadPassword(credentials, kProxyPassword);
     m_siteConcentrator = m_proxyEnabled ? ReadInt(kProxyServer, u"SITECONCENTRATOR", 0) == 1 : true;
 
     ReadText(m_cachePath, kTextSize, kProxyServer, u"CACHEPATH", CWString());
     ReadText(m_upstreamAddress, kTextSize, kProxyServer, u"UPSTREAMIPADDRESS", CWString());
     m_upstreamPort = ReadInt(kProxyServer, u"UPSTREAMPORT", 0);
     ReadText(m_upstreamUserName, kTextSize, kProxyServer, u"UPSTREAMUSERNAME", CWString());
-    {
-        CCredentialSettings credentials(*this, Cipher());
-        LoadPassword(credentials, kUpstreamPassword);
-    }
+    LoadPassword(credentials, kUpstreamPassword);
 
     m_retryCount = std::max(ReadInt(kError, u"RETRYCOUNT", 3), 3);
     m_retryInterval = ReadInt(kError, u"RETRYINTERVAL", 10);
@@ -237,10 +230,12 @@ void CContext::LoadPassword(CCredentialSettings& credentials, int which)
     using Result = CCredentialSettings::Result;
     const PasswordSlot& slot = Slot(which);
     const Result result = credentials.Load(*slot.entry, this->*slot.member, kTextSize);
-    m_unreadable[which] = result == Result::DecryptFailed;
+    m_unreadable[which] = result == Result::DecryptFailed || result == Result::Cut || result == Result::WrongKey;
     const std::string& problem = Cipher().LastKeyProblem();
     const char* reason = problem.empty() ? "it could not be written" : problem.c_str();
-    if (result == Result::DecryptFailed)
+    if (result == Result::Cut)
+        HD_ConfigLog("CContext::LoadSettings cannot read the stored ", slot.what, " whole: it is left as it is");
+    else if (result == Result::DecryptFailed)
         HD_ConfigLog("CContext::LoadSettings cannot decrypt the stored ", slot.what, ": ", reason);
     else if (result == Result::NotMigrated)
         HD_ConfigLog((std::string("CContext::LoadSettings left the ") + slot.what + " in its old form: ").c_str(),

@@ -227,8 +227,10 @@ private:
     void LoadPassword(CCredentialSettings& credentials, int which);
     bool SavePassword(CCredentialSettings& credentials, int which, const char* operation);
 
-    // Passwords whose stored value could not be decrypted (no key): saving must not replace
-    // that value with the empty member. A setter makes the member the value to save again.
+    // Passwords whose stored value must stay as it is: not decrypted (no key), too long to be
+    // read whole, or in the old form under a key that does not fit the stored values. Saving
+    // must not replace it with what the member holds. A setter makes the member the value to
+    // save again.
     enum Password { kAccountPassword, kAlternativePassword, kProxyPassword, kUpstreamPassword, kPasswordCount };
     bool m_unreadable[kPasswordCount] = {};
 

@@ -60,6 +60,16 @@ CCredentialCipher::CCredentialCipher(std::unique_ptr<CCredentialKeySource> keySo
 
 CCredentialCipher::~CCredentialCipher() = default;
 
+bool CCredentialCipher::LoadKey(CCredentialKey& key)
+{
+    m_lastKeyProblem.clear();
+    if (m_keySource && m_keySource->LoadKey(key, m_lastKeyProblem))
+        return true;
+    if (m_lastKeyProblem.empty())
+        m_lastKeyProblem = "no credential key source";
+    return false;
+}
+
 bool CCredentialCipher::EncryptCredential(const char* plain, CWString& letters)
 {
     letters.Clear();
@@ -67,11 +77,8 @@ bool CCredentialCipher::EncryptCredential(const char* plain, CWString& letters)
     if (!plain || !*plain)
         return true;
     CCredentialKey key;
-    if (!m_keySource || !m_keySource->LoadKey(key, m_lastKeyProblem)) {
-        if (m_lastKeyProblem.empty())
-            m_lastKeyProblem = "no credential key source";
+    if (!LoadKey(key))
         return false;
-    }
     letters = CWString(CCredentialCodec::EncryptToLetters(plain, key.Bytes()));
     return true;
 }
@@ -83,13 +90,18 @@ bool CCredentialCipher::DecryptCredential(const char* letters, CWString& plain)
     if (!letters || !*letters)
         return true;
     CCredentialKey key;
-    if (!m_keySource || !m_keySource->LoadKey(key, m_lastKeyProblem)) {
-        if (m_lastKeyProblem.empty())
-            m_lastKeyProblem = "no credential key source";
+    if (!LoadKey(key))
         return false;
-    }
     std::string bytes = CCredentialCodec::DecryptFromLetters(letters, key.Bytes());
     plain = CWString(bytes);
     SecureZero(bytes.data(), bytes.size());
     return true;
+}
+
+bool CCredentialCipher::KeyDecryptsToPaddedText(const char* letters)
+{
+    CCredentialKey key;
+    if (!letters || !LoadKey(key))
+        return false;
+    return CCredentialCodec::DecryptsToPaddedText(letters, key.Bytes());
 }

@@ -69,6 +69,9 @@ public:
     // The plain text of a current-form value, taken as narrow (ANSI) text. An empty value gives
     // the empty text. False, with `plain` empty, when no key is available.
     virtual bool DecryptCredential(const char* letters, CWString& plain);
+    // True when the key decrypts a current-form value to a text and its zero fill (see
+    // CCredentialCodec::DecryptsToPaddedText); false when it does not or there is no key.
+    virtual bool KeyDecryptsToPaddedText(const char* letters);
     // The old form; needs no key. Writes at most destSize - 1 bytes and a NUL.
     static std::size_t DecodeOldCredential(const char* stored, char* dest, std::size_t destSize)
     {
@@ -79,6 +82,8 @@ public:
     const std::string& LastKeyProblem() const { return m_lastKeyProblem; }
 
 private:
+    bool LoadKey(CCredentialKey& key);
+
     std::unique_ptr<CCredentialKeySource> m_keySource;
     std::string m_lastKeyProblem;
 };

@@ -72,6 +72,31 @@ std::string CCredentialCodec::DecryptFromLetters(std::string_view letters, Key k
     return plain;
 }
 
+bool CCredentialCodec::IsCurrentForm(std::string_view letters)
+{
+    constexpr std::size_t kBlockLetters = 2 * CAes::kBlockSize;
+    return !letters.empty() && letters.size() % kBlockLetters == 0 &&
+           letters.find_first_not_of("abcdefghijklmnop") == std::string_view::npos;
+}
+
+bool CCredentialCodec::DecryptsToPaddedText(std::string_view letters, Key key)
+{
+    if (!IsCurrentForm(letters))
+        return false;
+    std::vector<std::uint8_t> data = DecodeLetters(letters);
+    CAes aes(key);
+    aes.DecryptCbc(data, kZeroIv);
+    std::size_t end = 0;
+    while (end < data.size() && data[end] >= 0x20)
+        ++end;
+    std::size_t fill = end;
+    while (fill < data.size() && data[fill] == 0)
+        ++fill;
+    const bool padded = end > 0 && fill == data.size() && data.size() - end < CAes::kBlockSize;
+    SecureZero(data.data(), data.size());
+    return padded;
+}
+
 std::size_t CCredentialCodec::DecodeOldForm(const char* stored, char* dest, std::size_t destSize)
 {
     if (!dest || destSize == 0)

@@ -36,6 +36,14 @@ public:
     // Inverse of EncryptToLetters: decrypts the whole blocks that the letters hold and returns the
     // bytes before the first zero byte. Invalid input yields whatever those bytes are.
     static std::string DecryptFromLetters(std::string_view letters, Key key);
+    // True for a value EncryptToLetters can have made: a non-empty whole number of blocks, letters
+    // 'a'..'p' only.
+    static bool IsCurrentForm(std::string_view letters);
+    // True when a current-form value decrypts under the key to what EncryptToLetters makes of a
+    // text: bytes without control characters, then less than a block of zero fill. The fill
+    // alone proves little (a wrong key seldom yields a zero byte at all); sixteen random bytes
+    // pass as text about one time in eight.
+    static bool DecryptsToPaddedText(std::string_view letters, Key key);
 
     // Decodes the old form into dest (destSize bytes, always NUL-terminated when destSize > 0),
     // stopping at the end of the text or at a group lacking its second or third character.

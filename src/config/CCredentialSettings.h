@@ -27,13 +27,19 @@ public:
         Migrated,       // read from the old form and rewritten in the current form
         DecryptFailed,  // a current-form value but no key: the member is empty
         NotMigrated,    // read from the old form, which stays: no key, or the write failed
+        WrongKey,       // read from the old form, which stays: the key does not decrypt the
+                        // current-form values already stored
+        Cut,            // a stored value too long to be read whole: the member is empty and the
+                        // value must neither be migrated nor saved over
     };
 
     CCredentialSettings(CSettings& store, CCredentialCipher& cipher) : m_store(store), m_cipher(cipher) {}
 
     // Loads a password into `member` (a buffer of `size` bytes, always NUL-terminated),
     // migrating an old-form value. The upstream password (no old form) keeps the member's value
-    // when nothing is stored.
+    // when nothing is stored. Before the first migration the key is checked against the
+    // current-form values in the file; when it does not decrypt them, nothing is migrated by this
+    // object and one line says so.
     Result Load(const Entry& entry, char* member, std::size_t size);
 
     // Writes the password encrypted to the entry's current-form key. False, and nothing is
@@ -41,6 +47,10 @@ public:
     bool Save(const Entry& entry, const char* plain);
 
 private:
+    enum class KeyCheck { Unknown, Fits, Wrong };
+    bool KeyFitsStoredValues();
+
     CSettings& m_store;
     CCredentialCipher& m_cipher;
+    KeyCheck m_keyCheck = KeyCheck::Unknown;
 };

@@ -9,6 +9,9 @@ namespace {
 
 constexpr const char* kVersionLeading = "Agent Version ";
 constexpr const char* kVersion = "Agent v10.12.5";
+constexpr const char* kDroppedLeading = "CLogger::RotateIfNeeded ";
+constexpr const char* kDropped = "the log could not be copied to its .old file and reached twice its size limit: "
+                                 "its earlier lines were dropped";
 
 }  // namespace
 
@@ -58,43 +61,62 @@ void CLogger::WriteLineLocked(const char* leading, const char* const* parts, int
 {
     if (leading == nullptr || logPath_.empty() || !enabled_)
         return;
-    RotateIfNeeded();
 
     // The whole line goes out in one append, so other processes appending meanwhile cannot split it.
-    std::string line = dateAndTime_->GetDateStamp();
+    const std::string stamp = dateAndTime_->GetDateStamp();
+    std::string line = stamp;
     AppendSanitized(line, leading);
     for (int i = 0; i < count; ++i) {
         if (parts[i] != nullptr)
             AppendSanitized(line, parts[i]);
     }
     line += "\r\n";
+    // The new file's first lines are stamped after this one was; it must not look older.
+    if (RotateIfNeeded(line.size()))
+        line.replace(0, stamp.size(), dateAndTime_->GetDateStamp());
     const std::int64_t size = HD_LogFileAppend(logPath_.c_str(), line.data(), line.size());
     if (size >= 0)
         cachedSize_ = size;
 }
 
-void CLogger::RotateIfNeeded()
+bool CLogger::RotateIfNeeded(std::size_t pending)
 {
     if (!HD_LogFileExists(logPath_.c_str()))
-        return;
+        return false;
     std::int64_t size = cachedSize_;
     if (size < 0) {
         size = HD_LogFileSizeOnDisk(logPath_.c_str());
         if (size < 0)
-            return;
+            return false;
         cachedSize_ = size;
     }
     if (size <= sizeLimit_)
-        return;
+        return false;
+    const bool tooLarge = size + static_cast<std::int64_t>(pending) > 2 * static_cast<std::int64_t>(sizeLimit_);
+    // After a failure the next copy waits for the file to grow an eighth of the limit, rather
+    // than copying the whole file for every line.
+    const bool due = retryAbove_ < 0 || size > retryAbove_;
+    if (!due && !tooLarge)
+        return false;
 
-    cachedSize_ = 0;
+    // The lines go only once their copy is safe, or when keeping them would let the file grow
+    // without bound.
     const std::string old = logPath_ + ".old";
-    // Errors are ignored on purpose: when the file cannot be removed the cached size of 0 lets it
-    // grow by another limit before the next attempt, rather than retrying on every line.
-    HD_LogFileCopy(logPath_.c_str(), old.c_str());
-    HD_LogFileDelete(logPath_.c_str());
+    const bool copied = due && HD_LogFileCopy(logPath_.c_str(), old.c_str());
+    if (!(copied || tooLarge) || !HD_LogFileDelete(logPath_.c_str())) {
+        if (due)
+            retryAbove_ = size + sizeLimit_ / 8;
+        return false;
+    }
+    retryAbove_ = -1;
+    cachedSize_ = 0;
+    if (!copied) {
+        const char* const parts[] = {kDropped};
+        WriteLineLocked(kDroppedLeading, parts, 1);
+    }
     if (logPath_.find("debug.log") != std::string::npos) {
         const char* const parts[] = {kVersion};
         WriteLineLocked(kVersionLeading, parts, 1);
     }
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -7,9 +8,11 @@
 class CDateAndTime;
 
 // Writes lines to one log file, opening, appending and closing it for every line, and keeps it
-// bounded: once the file grows past the size limit it is moved to "<path>.old" (one generation)
-// and a new file is started. Any thread may write; one lock covers the rotation check, the cached
-// size and the line, so lines of different threads never interleave. File errors are silent.
+// bounded: once the file grows past the size limit it is copied to "<path>.old" (one generation)
+// and a new file is started. When the copy fails the file is kept and the copy tried again later;
+// a file that would grow past twice the limit is started anew with a line saying why. Any thread
+// may write; one lock covers the rotation check, the cached size and the line, so lines of
+// different threads never interleave. File errors are silent.
 class CLogger {
 public:
     static constexpr int kDefaultSizeLimit = 524288;
@@ -42,7 +45,8 @@ protected:
 
 private:
     void WriteLineLocked(const char* leading, const char* const* parts, int count);
-    void RotateIfNeeded();
+    // `pending`: the bytes of the line about to be written. True when a new file was started.
+    bool RotateIfNeeded(std::size_t pending);
     void AppendSanitized(std::string& line, const char* text);
 
     std::mutex mutex_;
@@ -50,5 +54,6 @@ private:
     std::string logPath_;
     bool enabled_ = true;
     std::int64_t cachedSize_ = -1;  // -1: ask the file system
+    std::int64_t retryAbove_ = -1;  // after a failed rotation, the size of the next attempt
     CDateAndTime* dateAndTime_;
 };

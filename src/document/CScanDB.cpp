@@ -62,6 +62,7 @@ CScanDB::~CScanDB()
 void CScanDB::SetSaveFile(const CWString& path, bool autoscan, bool forceVMAssetProcess)
 {
     Save();  // a document still open is finished first, not leaked
+    m_writeFailed = false;
     const std::string narrowPath = path.GetNarrowString();
     m_document = HD_OpenSharedFile(narrowPath.c_str(), "wb");
     if (!m_document) {
@@ -75,8 +76,10 @@ void CScanDB::SetSaveFile(const CWString& path, bool autoscan, bool forceVMAsset
                     m_runTime.GetWideText(), static_cast<std::int32_t>(m_deviceId ? m_deviceId() : 0),
                     autoscan ? u"true" : u"false", kAgentVersion, forceVMAssetProcess ? u"true" : u"false");
     const std::string bytes = HeaderBytes(m_header);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), m_document) != bytes.size() || std::ferror(m_document))
+    if (std::fwrite(bytes.data(), 1, bytes.size(), m_document) != bytes.size() || std::ferror(m_document)) {
+        m_writeFailed = true;
         HD_GetDebugger().WriteW(u"CScanDB::SetSaveFile fwrite failed");
+    }
 }
 
 CMachine* CScanDB::AddMachine(const CWString& ip, const CWString& name, const CWString& domain, long& errorCode)
@@ -116,8 +119,10 @@ void CScanDB::PrintMachine(CMachine* machine)
     const TiXmlElement& element = *machine->GetMachine();
     if (m_document) {
         const std::string text = PrintElement(element, 1);
-        if (std::fwrite(text.data(), 1, text.size(), m_document) != text.size())
+        if (std::fwrite(text.data(), 1, text.size(), m_document) != text.size()) {
+            m_writeFailed = true;
             HD_GetDebugger().WriteW(u"CScanDB::PrintMachine fwrite failed");
+        }
     }
     auto* entry = new TiXmlElement("machine");
     for (long i = 1; i <= 3; ++i) {
@@ -129,17 +134,20 @@ void CScanDB::PrintMachine(CMachine* machine)
     m_index->LinkEndChild(entry);
 }
 
-void CScanDB::Save()
+bool CScanDB::Save()
 {
     if (!m_document)
-        return;
+        return true;
     // Buffered bytes reach the file only now: a failed flush is a failed write of the document.
     const size_t length = std::char_traits<char>::length(kEndText);
     const bool written = std::fwrite(kEndText, 1, length, m_document) == length && std::fflush(m_document) == 0;
     if (!written)
         HD_GetDebugger().WriteW(u"CScanDB::Save fwrite failed");
-    std::fclose(m_document);
+    const bool closed = std::fclose(m_document) == 0;
     m_document = nullptr;
+    if (!written || !closed)
+        m_writeFailed = true;
+    return !m_writeFailed;
 }
 
 std::string CScanDB::PrintElement(const TiXmlElement& element, int depth)

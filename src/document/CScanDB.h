@@ -48,7 +48,9 @@ public:
     // Prints the machine element into the open document and remembers its MAC addresses.
     virtual void PrintMachine(CMachine* machine);
     // Writes the closing text and closes the document; nothing when it is closed already.
-    virtual void Save();
+    // False when the document it closed is incomplete: a write or the flush since SetSaveFile
+    // failed (each failure was logged where it happened).
+    virtual bool Save();
 
     const CWString& GetRunTime() const { return m_runTime; }
     const CWString& GetHeader() const { return m_header; }
@@ -63,6 +65,7 @@ private:
     MachineFactory m_newMachine;
     TiXmlElement* m_index;
     std::FILE* m_document = nullptr;
+    bool m_writeFailed = false;
     CWString m_header;
     CWString m_runTime;
     std::function<std::int32_t()> m_deviceId;

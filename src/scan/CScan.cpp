@@ -71,7 +71,7 @@ bool CScan::Process()
 
     db->SetSaveFile(CWString(document), m_autoscan, m_allowVirtualMacs);
     const bool result = ProcessMachine(*db, CWString(kLocalAddress), CWString(), CWString());
-    db->Save();
+    const bool written = db->Save();
 
     if (!result) {
         log.WriteW(u"CScan::Process ProcessMachine localhost failed");
@@ -79,12 +79,16 @@ bool CScan::Process()
     }
 
     CWString newHash;
-    if (HD_FileExists(document))
+    if (written && HD_FileExists(document))
         GetMD5OfUploadFile(document, newHash);
     // A document that cannot be read back (or came out empty) is not worth uploading: an empty
     // hash would count as a change and replace a good upload copy with nothing.
     if (newHash.IsEmpty()) {
         log.WriteW(u"CScan::Process ProcessMachine localhost failed to produce output file");
+        // Gone, it makes the next run count as a change; kept, the cut document would pass as that
+        // run's previous one.
+        if (!written)
+            std::remove(document);
         return result;
     }
     log.WriteVerboseW(u"CScan::Process - New MD5 = ", newHash.GetWideText());

@@ -408,4 +408,48 @@ TEST_F(ContextTest, SaveSettingsWithAGuidDropsTheAccountPassword)
     EXPECT_EQ(saved.find("[PROXYSERVER]"), std::string::npos) << "a disabled proxy's section is removed";
 }
 
+// Stored values longer than any password the agent writes are not taken, and saving the
+// settings leaves them as they are.
+TEST_F(ContextTest, OverlongStoredPasswordsAreNeitherTakenNorSavedOver)
+{
+    RecordingDebugger log;
+    ScopedDebugger scoped(&log);
+    const std::string userKey = FakeKeySource::CurrentForm(std::string(520, 'u'));
+    const std::string altPassword(1200, 'B');
+    WriteSettings("[GENERAL]\r\nUSERKEY=" + userKey + "\r\nALTPASSWORD=" + altPassword + "\r\n");
+    auto context = Load();
+    EXPECT_STREQ(context->GetPassword(), "");
+    EXPECT_STREQ(context->GetAlternativePassword(), "");
+    for (const char* what : {"password", "alternative password"}) {
+        EXPECT_TRUE(log.Contains(std::string("CContext::LoadSettings cannot read the stored [GENERAL] ") + what +
+                                 " whole: it is left as it is"));
+    }
+
+    context->SaveSettings();
+    const std::string saved = Settings();
+    EXPECT_NE(saved.find("\r\nUSERKEY=" + userKey + "\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\nALTPASSWORD=" + altPassword + "\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find("ALTUSERKEY"), std::string::npos);
+}
+
+// One load checks the key once: a key that does not fit the stored values migrates none of the
+// old forms and says so in one line.
+TEST_F(ContextTest, WrongKeyMigratesNoPasswordAndLogsOneLine)
+{
+    RecordingDebugger log;
+    ScopedDebugger scoped(&log);
+    const std::string otherKeyValue = FakeKeySource::CurrentForm("Pa55word!", "OtherKey-0123456789abcdef");
+    const std::string original = "[GENERAL]\r\nUSERKEY=" + otherKeyValue + "\r\nALTPASSWORD=" + kOldSecret +
+                                 "\r\n[PROXYSERVER]\r\nHOST=proxy\r\nPASSWORD=" + kOldSecret + "\r\n";
+    WriteSettings(original);
+    auto context = Load();
+    EXPECT_STREQ(context->GetAlternativePassword(), "secret");
+    EXPECT_STREQ(context->GetProxyPassword(), "secret");
+    EXPECT_EQ(Settings(), original);
+    int keyLines = 0;
+    for (const std::string& line : log.Lines())
+        keyLines += line.find("credential key") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(keyLines, 1);
+}
+
 }  // namespace

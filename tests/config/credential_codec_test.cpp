@@ -137,6 +137,38 @@ TEST(CredentialCipherForm, WrongKeyOrGarbageGivesBytesNotACrash)
     EXPECT_LE(garbage.size(), 32u);
 }
 
+// A key check before migrating: what a value decrypts to tells the key that wrote it from
+// another one.
+TEST(CredentialCipherForm, DecryptsToPaddedTextOnlyUnderTheKeyThatWroteIt)
+{
+    for (const auto& c : kKnownAnswers) {
+        if (*c.plain) {
+            EXPECT_TRUE(CCredentialCodec::DecryptsToPaddedText(c.letters, kKey)) << c.plain;
+        }
+    }
+    const std::string longest(255, '~');
+    EXPECT_TRUE(CCredentialCodec::DecryptsToPaddedText(CCredentialCodec::EncryptToLetters(longest, kKey), kKey));
+
+    const std::string one = kKnownAnswers[1].letters;
+    for (const std::string& notCurrentForm :
+         {std::string(), one.substr(0, 31), one + "abc", one.substr(0, 31) + "q", one.substr(0, 31) + "A"})
+        EXPECT_FALSE(CCredentialCodec::DecryptsToPaddedText(notCurrentForm, kKey)) << notCurrentForm;
+
+    // A zero fill alone would let most wrong keys through: random blocks rarely hold a zero byte.
+    const std::string two = kKnownAnswers[3].letters;
+    std::mt19937 random(99);
+    std::uniform_int_distribution<int> printable(0x20, 0x7E);
+    int passed = 0;
+    for (int i = 0; i < 200; ++i) {
+        auto other = kKey;
+        for (auto& b : other)
+            b = static_cast<std::uint8_t>(printable(random));
+        passed += CCredentialCodec::DecryptsToPaddedText(one, other) ? 1 : 0;
+        passed += CCredentialCodec::DecryptsToPaddedText(two, other) ? 1 : 0;
+    }
+    EXPECT_LT(passed, 40) << "of 400 values under wrong keys";
+}
+
 struct OldFormCase {
     const char* name;
     const char* stored;

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "config/CCredentialCipher.h"
+#include "config/CCredentialCodec.h"
 #include "config/CCredentialSettings.h"
 #include "config/CSettings.h"
 #include "support/FakeKeySource.h"
+#include "support/RecordingDebugger.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -19,6 +21,27 @@ using Result = CCredentialSettings::Result;
 // under the test key.
 const char* const kOldSecret = "ElQDxzDvbEkfDxaEmq";
 const char* const kCurrentPassword = "kkfehobnbdeipcegfbmpeoladhdpdngo";
+
+// A password of `length` printable characters.
+std::string Password(std::size_t length)
+{
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i)
+        text += static_cast<char>('!' + i % 90);
+    return text;
+}
+
+// The old form as the agent wrote it, with 'x' as every filler letter.
+std::string OldForm(const std::string& plain)
+{
+    std::string stored;
+    for (unsigned char b : plain) {
+        stored += static_cast<char>(CCredentialCodec::kOldFormQuotientFirst + b / CCredentialCodec::kOldFormDivisor);
+        stored += static_cast<char>(CCredentialCodec::kOldFormRemainderFirst + b % CCredentialCodec::kOldFormDivisor);
+        stored += 'x';
+    }
+    return stored;
+}
 
 std::string RemoveLine(std::string text, const std::string& line)
 {
@@ -196,6 +219,109 @@ TEST_F(CredentialSettings, SaveWritesTheCurrentFormOrAnEmptyValue)
     EXPECT_NE(file.find(std::string("USERKEY=") + kCurrentPassword + "\r\n"), std::string::npos) << file;
     EXPECT_NE(file.find("ALTUSERKEY=\r\n"), std::string::npos) << file;
     EXPECT_EQ(file.find("Pa55word!"), std::string::npos);
+}
+
+// Passwords up to the member's 255 bytes come back whole from either form, however long their
+// stored text; the migrated value decrypts to the whole password.
+TEST_F(CredentialSettings, LongPasswordsAreReadWhole)
+{
+    const struct {
+        const char* name;
+        std::string key;
+        std::string value;
+        Result result;
+        std::size_t length;
+    } cases[] = {
+        {"current form of 113 bytes", "USERKEY", FakeKeySource::CurrentForm(Password(113)), Result::Decrypted, 113},
+        {"current form of 255 bytes", "USERKEY", FakeKeySource::CurrentForm(Password(255)), Result::Decrypted, 255},
+        {"old form of 86 bytes", "PASSWORD", OldForm(Password(86)), Result::Migrated, 86},
+        {"old form of 255 bytes", "PASSWORD", OldForm(Password(255)), Result::Migrated, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Setup("[GENERAL]\r\n" + c.key + "=" + c.value + "\r\n");
+        CCredentialCipher cipher(std::make_unique<FakeKeySource>());
+        auto credentials = Credentials(cipher);
+        char member[256] = {};
+        EXPECT_EQ(credentials.Load(CCredentialSettings::kAccount, member, sizeof member), c.result);
+        EXPECT_EQ(std::string(member), Password(c.length));
+
+        char again[256] = {};
+        EXPECT_EQ(credentials.Load(CCredentialSettings::kAccount, again, sizeof again), Result::Decrypted);
+        EXPECT_EQ(std::string(again), Password(c.length));
+    }
+}
+
+// Nothing the agent writes is this long: the value is not taken, not migrated and stays as it is.
+TEST_F(CredentialSettings, ValuesLongerThanAnyPasswordAreLeftAlone)
+{
+    const struct {
+        const char* name;
+        const Entry* entry;
+        std::string key;
+        std::string value;
+    } cases[] = {
+        {"current form filling the read buffer", &CCredentialSettings::kAccount, "USERKEY",
+         FakeKeySource::CurrentForm(Password(520))},
+        {"current form of more than 255 bytes", &CCredentialSettings::kAccount, "USERKEY",
+         FakeKeySource::CurrentForm(Password(256))},
+        {"upstream current form of more than 255 bytes", &CCredentialSettings::kUpstream, "UPSTREAMPASSWORD",
+         FakeKeySource::CurrentForm(Password(300))},
+        {"old form filling the read buffer", &CCredentialSettings::kAccount, "PASSWORD", OldForm(Password(400))},
+        {"old form of more than 255 bytes", &CCredentialSettings::kAccount, "PASSWORD", OldForm(Password(256))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string section = c.entry == &CCredentialSettings::kUpstream ? "PROXYSERVER" : "GENERAL";
+        const std::string original = "[" + section + "]\r\n" + c.key + "=" + c.value + "\r\n";
+        Setup(original);
+        CCredentialCipher cipher(std::make_unique<FakeKeySource>());
+        auto credentials = Credentials(cipher);
+        char member[256] = "stale";
+        EXPECT_EQ(credentials.Load(*c.entry, member, sizeof member), Result::Cut);
+        EXPECT_STREQ(member, "");
+        EXPECT_EQ(File(), original);
+    }
+}
+
+// The key decrypts the values already stored in the current form to text, or it is not the key
+// that wrote them and a migration under it would leave passwords nothing can read.
+TEST_F(CredentialSettings, MigrationOnlyUnderTheKeyOfTheStoredValues)
+{
+    const char* const otherKey = "OtherKey-0123456789abcdef";
+    const struct {
+        const char* name;
+        std::string stored;  // GENERAL / USERKEY
+        Result result;
+        std::size_t lines;
+    } cases[] = {
+        {"stored under the same key", FakeKeySource::CurrentForm("Pa55word!"), Result::Migrated, 0},
+        {"stored under another key", FakeKeySource::CurrentForm("Pa55word!", otherKey), Result::WrongKey, 1},
+        {"longer value under another key", FakeKeySource::CurrentForm(Password(40), otherKey), Result::WrongKey, 1},
+        {"nothing in the current form to check", "corrupted", Result::Migrated, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string original = "[GENERAL]\r\nUSERKEY=" + c.stored + "\r\nALTPASSWORD=" + kOldSecret +
+                                     "\r\n[PROXYSERVER]\r\nPASSWORD=" + kOldSecret + "\r\n";
+        Setup(original);
+        RecordingDebugger log;
+        ScopedDebugger installed(&log);
+        CCredentialCipher cipher(std::make_unique<FakeKeySource>());
+        auto credentials = Credentials(cipher);
+
+        for (const Entry* entry : {&CCredentialSettings::kAlternative, &CCredentialSettings::kProxy}) {
+            char member[256] = {};
+            EXPECT_EQ(credentials.Load(*entry, member, sizeof member), c.result);
+            EXPECT_STREQ(member, "secret") << "the old form needs no key";
+        }
+        EXPECT_EQ(File() == original, c.result == Result::WrongKey);
+        ASSERT_EQ(log.Lines().size(), c.lines) << "one line for all passwords";
+        for (const std::string& line : log.Lines()) {
+            EXPECT_EQ(line, "CCredentialSettings::Load the credential key does not decrypt the stored passwords: "
+                            "passwords in the old form are left as they are");
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -23,6 +24,9 @@ std::string Line(const std::string& message)
 }
 
 const std::string kVersionLine = std::string(kStamp) + "Agent Version Agent v10.12.5\r\n";
+const std::string kDroppedLine = std::string(kStamp) +
+                                 "CLogger::RotateIfNeeded the log could not be copied to its .old file and reached twice "
+                                 "its size limit: its earlier lines were dropped\r\n";
 
 // Reads "<stamp>assetscan(<id>): thread <t> line <n> <padding>" (without its CR LF).
 bool ParseLine(const std::string& line, const std::string& padding, int* thread, int* number)
@@ -118,6 +122,53 @@ TEST_F(LogRotationTest, CachedSizeTracksTheLinesWritten)
     log->Write("next");
     EXPECT_EQ(TempDir::ReadFile(dir.File("debug.log.old")), full);
     EXPECT_EQ(TempDir::ReadFile(dir.File("debug.log")), kVersionLine + Line("next"));
+}
+
+// A directory where the copy belongs stands for an .old file that cannot be written (read-only,
+// locked, or no room for it).
+TEST_F(LogRotationTest, FailedCopyKeepsTheLogAndTriesAgainLater)
+{
+    const std::string path = dir.File("debug.log");
+    const std::string existing(kLimit + 1, 'e');
+    dir.Write("debug.log", existing);
+    std::filesystem::create_directory(dir.Path("debug.log.old"));
+    auto log = NewDebugger("debug.log");
+
+    log->Write("first");
+    EXPECT_EQ(TempDir::ReadFile(path), existing + Line("first"));
+
+    // Once the copy can be written it is tried again, within an eighth of the limit.
+    std::filesystem::remove(dir.Path("debug.log.old"));
+    std::string written = existing + Line("first");
+    while (!HD_LogFileExists(dir.File("debug.log.old").c_str())) {
+        ASSERT_LE(written.size(), std::size_t(kLimit + 1 + kLimit / 8 + Line("second").size())) << "no new attempt";
+        log->Write("second");
+        written += Line("second");
+    }
+    written.resize(written.size() - Line("second").size());
+    EXPECT_EQ(TempDir::ReadFile(dir.File("debug.log.old")), written) << "every line kept";
+    EXPECT_EQ(TempDir::ReadFile(path), kVersionLine + Line("second"));
+}
+
+TEST_F(LogRotationTest, LogThatCannotBeCopiedNeverGrowsPastTwiceTheLimit)
+{
+    const std::string path = dir.File("debug.log");
+    std::filesystem::create_directory(dir.Path("debug.log.old"));
+    auto log = NewDebugger("debug.log");
+
+    std::size_t previous = 0;
+    int startedAnew = 0;
+    for (int i = 0; i < 200; ++i) {
+        log->Write("line ", std::to_string(i).c_str());
+        const std::string content = TempDir::ReadFile(path);
+        ASSERT_LE(content.size(), std::size_t(2 * kLimit)) << "after line " << i;
+        if (content.size() < previous) {
+            ++startedAnew;
+            EXPECT_EQ(content, kDroppedLine + kVersionLine + Line("line " + std::to_string(i)));
+        }
+        previous = content.size();
+    }
+    EXPECT_GE(startedAnew, 2);
 }
 
 // Two threads write 20,000 lines each while the log rotates: no line is torn or mixed with

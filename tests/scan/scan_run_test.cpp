@@ -39,10 +39,22 @@ constexpr std::int64_t kFirstRun = 1721032200;  // 2024-07-15 08:30:00 UTC
 // (none: machines that collect nothing).
 class TestScanDB : public CScanDB {
 public:
-    TestScanDB(std::int64_t now, FakeMachineSteps::Script* script)
-        : CScanDB(NewClock(now), new CFakeTimeWrapper(), [] { return 4711; }), m_script(script)
+    TestScanDB(std::int64_t now, FakeMachineSteps::Script* script, const std::string* cutDocument = nullptr)
+        : CScanDB(NewClock(now), new CFakeTimeWrapper(), [] { return 4711; }), m_script(script),
+          m_cutDocument(cutDocument)
     {
         SetMachineFactory(NewMachineWithoutCollection);
+    }
+
+    // With a document to cut: the disk filled up while the document was written, and the
+    // database reports it.
+    bool Save() override
+    {
+        const bool written = CScanDB::Save();
+        if (!m_cutDocument || m_cutDocument->empty())
+            return written;
+        std::filesystem::resize_file(*m_cutDocument, std::filesystem::file_size(*m_cutDocument) / 2);
+        return false;
     }
 
     CMachine* AddMachine(const CWString& ip, const CWString& name, const CWString& domain, long& errorCode) override
@@ -63,22 +75,24 @@ private:
         return clock;
     }
     FakeMachineSteps::Script* m_script;
+    const std::string* m_cutDocument;
 };
 
 class TestScan : public CScan {
 public:
     TestScan(const std::string& appDirectory, CSettings& settings, std::int64_t now,
-             FakeMachineSteps::Script* script)
-        : CScan(appDirectory, settings), m_now(now), m_script(script)
+             FakeMachineSteps::Script* script, const std::string* cutDocument = nullptr)
+        : CScan(appDirectory, settings), m_now(now), m_script(script), m_cutDocument(cutDocument)
     {
     }
 
 protected:
-    CScanDB* CreateScanDB() override { return new TestScanDB(m_now, m_script); }
+    CScanDB* CreateScanDB() override { return new TestScanDB(m_now, m_script, m_cutDocument); }
 
 private:
     std::int64_t m_now;
     FakeMachineSteps::Script* m_script;
+    const std::string* m_cutDocument;
 };
 
 class ScanRunTest : public ::testing::Test {
@@ -104,7 +118,7 @@ public:
     // One run at `now` minutes after the first; returns Process's result.
     bool Run(int minutes, FakeMachineSteps::Script* steps = nullptr)
     {
-        TestScan scan(appDirectory, settings, kFirstRun + minutes * 60, steps ? steps : &script);
+        TestScan scan(appDirectory, settings, kFirstRun + minutes * 60, steps ? steps : &script, &cutDocument);
         return scan.Process();
     }
 
@@ -135,6 +149,7 @@ public:
     CSettings settings;
     ScopedLocalMachine local{{"00:1A:2B:3C:4D:5E"}, {"127.0.0.1", "192.168.1.20"}};
     FakeMachineSteps::Script script;
+    std::string cutDocument;  // a document the scan database fails to write whole
     RecordingDebugger log;
     ScopedDebugger installed;
 };
@@ -250,6 +265,34 @@ TEST_F(ScanRunTest, UploadCopyThatCannotBeWrittenIsTriedAgainByTheNextRun)
 
     EXPECT_TRUE(log.Contains(kUploaded));
     EXPECT_EQ(Upload(), Document());
+}
+
+TEST_F(ScanRunTest, DocumentThatFailedToWriteIsNotUploadedAndTheNextRunUploads)
+{
+    ASSERT_TRUE(Run(0));
+    const std::string goodUpload = Upload();
+    script.registry = [](CMachine& m) {
+        m.GetSoftwareList().Add(SoftwareItem(CWString("Editor"), CWString("1.0"), CWString("20240101")));
+        return true;
+    };
+    cutDocument = dir.File("assetscan.xml");
+    log.Clear();
+
+    EXPECT_TRUE(Run(1));
+
+    EXPECT_TRUE(log.Contains("CScan::Process ProcessMachine localhost failed to produce output file"));
+    EXPECT_FALSE(log.Contains(kUploaded));
+    EXPECT_FALSE(log.Contains(kNoChange));
+    EXPECT_EQ(Upload(), goodUpload);
+    EXPECT_FALSE(HD_FileExists(dir.File("assetscan.xml").c_str())) << "so that the next run counts as a change";
+
+    cutDocument.clear();
+    log.Clear();
+    ASSERT_TRUE(Run(2));  // the same inventory, written whole
+
+    EXPECT_TRUE(log.Contains(kUploaded));
+    EXPECT_EQ(Upload(), Document());
+    EXPECT_NE(Upload(), goodUpload);
 }
 
 TEST_F(ScanRunTest, FailedMachineGivesAnEmptyDocumentAndNoUpload)

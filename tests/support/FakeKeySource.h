@@ -15,6 +15,13 @@ public:
         : m_available(available), m_loads(loads)
     {
     }
+    // The current form of a text under the test key, or under another key text of 24 bytes.
+    static std::string CurrentForm(const std::string& plain, const char* keyText = kKeyText)
+    {
+        return CCredentialCodec::EncryptToLetters(
+            plain, CCredentialCodec::Key(reinterpret_cast<const std::uint8_t*>(keyText), CCredentialCodec::kKeySize));
+    }
+
     bool LoadKey(CCredentialKey& key, std::string& reason) override
     {
         if (m_loads)

@@ -10,6 +10,8 @@
 #include "inventory/CComms.h"
 #include "inventory/CLocalMachine.h"
 #include "platform/CNetworkSource.h"
+#include "platform/win/IpAddrTable.h"
+#include "support/FakeNetworkSource.h"
 #include "support/RecordingDebugger.h"
 
 namespace {
@@ -22,6 +24,50 @@ TEST(WinNetworkSource, AddressTableHoldsLoopbackInNetworkOrder)
     std::vector<std::uint32_t> addresses;
     ASSERT_TRUE(network.GetIpAddrTable(addresses));
     EXPECT_NE(std::find(addresses.begin(), addresses.end(), kLoopback), addresses.end());
+}
+
+// The two GetIpAddrTable calls with a scripted second answer: a table whose rows cannot be
+// read is empty, not missing, so that the loopback address stays this computer's.
+TEST(WinNetworkSource, AddressTableStaysWhenItsRowsCannotBeRead)
+{
+    const struct {
+        const char* name;
+        ULONG size;          // the first call's answer
+        DWORD secondResult;  // NO_ERROR: the second call gives loopback and 192.168.1.20
+        bool hasTable;
+        std::vector<std::uint32_t> addresses;
+    } cases[] = {
+        {"rows read", 64, NO_ERROR, true, {kLoopback, 0x1401A8C0}},
+        {"second call fails", 64, ERROR_INSUFFICIENT_BUFFER, true, {}},
+        {"second call fails otherwise", 64, ERROR_NOT_SUPPORTED, true, {}},
+        {"no size", 0, NO_ERROR, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        auto call = [&](MIB_IPADDRTABLE* table, ULONG* size, BOOL) -> DWORD {
+            if (++calls == 1) {
+                *size = c.size;
+                return ERROR_INSUFFICIENT_BUFFER;
+            }
+            if (c.secondResult != NO_ERROR)
+                return c.secondResult;
+            table->dwNumEntries = 2;
+            table->table[0].dwAddr = kLoopback;
+            table->table[1].dwAddr = 0x1401A8C0;
+            return NO_ERROR;
+        };
+        std::vector<std::uint32_t> addresses{1, 2, 3};
+        EXPECT_EQ(HD_ReadIpAddrTable(call, addresses), c.hasTable);
+        EXPECT_EQ(addresses, c.addresses);
+
+        FakeNetworkSource::State state;
+        state.hasTable = c.hasTable;
+        state.addresses = addresses;
+        CLocalMachine machine(new FakeNetworkSource(state), new FakeComputerName("PC1"), new FakeEdition(false));
+        machine.LoadNetworkIdentity();
+        EXPECT_EQ(machine.IsLocalAddress(CWString("127.0.0.1")), c.hasTable);
+    }
 }
 
 TEST(WinNetworkSource, AdaptersAndTransportsGiveHardwareAddresses)

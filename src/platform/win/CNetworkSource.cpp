@@ -9,27 +9,34 @@
 #include <lmapibuf.h>
 #include <lmwksta.h>
 
+#include "platform/win/IpAddrTable.h"
+
 #include <cstring>
 #include <memory>
 
 CNetworkSource::~CNetworkSource() = default;
 
-bool CNetworkSource::GetIpAddrTable(std::vector<std::uint32_t>& addresses)
+bool HD_ReadIpAddrTable(const IpAddrTableCall& call, std::vector<std::uint32_t>& addresses)
 {
     addresses.clear();
     ULONG size = 0;
-    ::GetIpAddrTable(nullptr, &size, FALSE);
+    call(nullptr, &size, FALSE);
     if (size == 0)
         return false;
     std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[size]());
     if (!buffer)
         return false;
     auto* table = reinterpret_cast<MIB_IPADDRTABLE*>(buffer.get());
-    if (::GetIpAddrTable(table, &size, FALSE) != NO_ERROR)
-        return false;
+    if (call(table, &size, FALSE) != NO_ERROR)
+        return true;
     for (DWORD i = 0; i < table->dwNumEntries; ++i)
         addresses.push_back(table->table[i].dwAddr);
     return true;
+}
+
+bool CNetworkSource::GetIpAddrTable(std::vector<std::uint32_t>& addresses)
+{
+    return HD_ReadIpAddrTable(::GetIpAddrTable, addresses);
 }
 
 DWORD CNetworkSource::GetAdaptersInfo(std::vector<MacBytes>& macs)

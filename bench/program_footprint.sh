@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Size and peak memory of the Windows program. Reports figures; asserts nothing.
+#   - the program's file size and that of its separate debug information (assetscan.debug beside
+#     it, named by the program's debug link), when there is one;
+#   - the peak memory of one scan under Wine, as the program sees it (the last "Max Memory=" line
+#     the watchdog writes to debug.log: the process's working set) and as Linux sees the process
+#     tree (largest resident set, which includes qemu's own memory where qemu runs the 32-bit side).
+# Each run scans in a fresh installation directory of its own Wine prefix.
+# Usage: bench/program_footprint.sh [program.exe ...]   (default build/windows/bin/assetscan.exe)
+# Environment: RUNS (scans per program, default 3), ASSETSCAN_BENCH_PREFIX (default build/bench-prefix).
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+runs=${RUNS:-3}
+prefix=${ASSETSCAN_BENCH_PREFIX:-$top/build/bench-prefix}
+wine_run=$top/scripts/wine-run.sh
+[ $# -gt 0 ] || set -- "$top/build/windows/bin/assetscan.exe"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+mib() { awk -v b="$1" 'BEGIN { printf "%.1f MiB", b / 1048576 }'; }
+
+# min / median / max of the numbers on stdin.
+spread() { sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "%s / %s / %s", v[1], v[int((NR + 1) / 2)], v[NR]; else printf "none" }'; }
+
+for program in "$@"; do
+    program=$(realpath -- "$program")
+    [ -f "$program" ] || { echo "no program at $program" >&2; exit 1; }
+    echo "== $program"
+    echo "program size:        $(stat -c %s "$program") bytes ($(mib "$(stat -c %s "$program")"))"
+    # The debug link: the debug file's name, NUL-padded, then a checksum.
+    link=
+    rm -f "$work/link"
+    i686-w64-mingw32-objcopy --dump-section .gnu_debuglink="$work/link" "$program" "$work/copy" 2>/dev/null || true
+    if [ -f "$work/link" ]; then
+        link=$(tr '\0' '\n' <"$work/link" | head -n 1 || true)
+    fi
+    if [ -n "$link" ] && [ -f "$(dirname "$program")/$link" ]; then
+        debug_size=$(stat -c %s "$(dirname "$program")/$link")
+        echo "debug information:   $link, $debug_size bytes ($(mib "$debug_size"))"
+    else
+        echo "debug information:   no debug link (whatever there is lies inside the program)"
+    fi
+
+    working_sets=()
+    resident=()
+    for ((i = 1; i <= runs; i++)); do
+        install="$prefix/drive_c/Program Files/Asset Scan Bench"
+        rm -rf "$install"
+        mkdir -p "$install"
+        cp "$program" "$install/assetscan.exe"
+        # The prefix is made by the first run's wine-run.sh; let that not count as a scan.
+        [ -f "$prefix/system.reg" ] || "$wine_run" "$prefix" cmd /c exit >/dev/null 2>&1 || true
+        (cd "$install" && /usr/bin/time -f %M -o "$install/maxrss" \
+            "$wine_run" "$prefix" 'C:\Program Files\Asset Scan Bench\assetscan.exe' >/dev/null 2>&1) || true
+        peak=$(grep -ao 'Max Memory=[0-9]*MB' "$install/debug.log" 2>/dev/null | tail -n 1 | tr -dc 0-9 || true)
+        working_sets+=("${peak:-0}")
+        resident+=("$(($(tail -n 1 "$install/maxrss") / 1024))")
+        WINEPREFIX=$prefix wineserver -w || true
+    done
+    echo "peak working set:    $(printf '%s\n' "${working_sets[@]}" | spread) MiB (min / median / max of $runs runs)"
+    echo "peak resident set:   $(printf '%s\n' "${resident[@]}" | spread) MiB (min / median / max of $runs runs)"
+done
