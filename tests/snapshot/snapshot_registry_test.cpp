@@ -139,7 +139,7 @@ TEST_F(RegistryFixture, ParsesEveryValueForm)
 TEST_F(RegistryFixture, ReadsBothEncodingsAndTheOldAnsiForm)
 {
     const std::u16string text = u"Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\Software\\É]\r\n\"Name\"=\"Kötü\"\r\n";
-    for (const std::string& bytes : {Utf16Export(text), "\xEF\xBB\xBF" + Utf8(text), Utf8(text)}) {
+    for (const std::string& bytes : {Utf16Export(text), Utf16Export(text).substr(2), "\xEF\xBB\xBF" + Utf8(text), Utf8(text)}) {
         Load(bytes);
         EXPECT_EQ(Query("Software\\\xC9", u"Name", nullptr, KEY_READ, HKEY_CURRENT_USER), U16(u"Kötü"));
     }

@@ -14,8 +14,11 @@ std::vector<std::u16string> ExportLines(const std::string& bytes)
 {
     std::u16string text;
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (bytes.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
-        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+    const bool bom = bytes.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE;
+    // Some tools write UTF-16 without the mark: ASCII text then has every second byte zero.
+    const bool unmarked = !bom && bytes.size() >= 2 && b[0] != 0 && b[1] == 0;
+    if (bom || unmarked) {
+        for (std::size_t i = bom ? 2 : 0; i + 1 < bytes.size(); i += 2)
             text += static_cast<char16_t>(b[i] | (b[i + 1] << 8));
     } else {
         std::string_view body(bytes);

@@ -13,7 +13,8 @@ public:
     CSnapshotError(const std::string& file, int line, const std::string& reason);
 };
 
-// The lines of an export: UTF-16 LE with a byte-order mark (as regedit and wmic write them),
+// The lines of an export: UTF-16 LE with a byte-order mark (as regedit and wmic write them) or
+// without one (recognised by its first character being ASCII),
 // UTF-8 with or without one, or else Windows-1252 (the ANSI form of old regedit exports). Line
 // ends are CR LF, LF or the CR CR LF of wmic; they are not part of the lines.
 std::vector<std::u16string> ExportLines(const std::string& bytes);
