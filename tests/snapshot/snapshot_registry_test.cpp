@@ -244,8 +244,10 @@ TEST_F(RegistryFixture, NarrowCallsGiveAnsiTextAndTheBufferProtocol)
 
     HKEY entry = nullptr;
     ASSERT_EQ(m_wrapper->RegOpenKeyExW(key, W(u"中文 café"), 0, KEY_READ, &entry), 0);
+    // As the system's, a key opened through one wrapper is valid in another over the same registry.
+    std::unique_ptr<CWinRegWrapper> other(CSnapshotRegistry::NewWrapper(m_registry));
     DWORD size = 0;
-    ASSERT_EQ(m_wrapper->RegQueryValueExA(entry, "DisplayName", nullptr, nullptr, nullptr, &size), 0);
+    ASSERT_EQ(other->RegQueryValueExA(entry, "DisplayName", nullptr, nullptr, nullptr, &size), 0);
     EXPECT_EQ(size, 7u);
     char small[4];
     size = sizeof(small);

@@ -32,5 +32,12 @@ CSnapshot CSnapshot::Load(const std::string& directory)
             snapshot.wmi->Load(ReadSnapshotFile(file.string()), file.string(), className);
         }
     }
+    const fs::path ini = fs::path(directory) / "machine.ini";
+    const std::string iniBytes = fs::exists(ini, error) ? ReadSnapshotFile(ini.string()) : std::string();
+    *snapshot.facts = CMachineFacts::Resolve(iniBytes, ini.string(), *snapshot.wmi, *snapshot.registry);
+    if (snapshot.facts->architectureGiven)
+        snapshot.registry->SetWow64(snapshot.facts->x64);
+    if (snapshot.facts->registryTime)
+        snapshot.registry->SetLastWriteTime(*snapshot.facts->registryTime);
     return snapshot;
 }

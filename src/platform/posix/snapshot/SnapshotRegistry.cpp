@@ -468,7 +468,7 @@ public:
     {
         if (IsPredefined(key))
             return ERROR_SUCCESS;
-        return m_handles.erase(reinterpret_cast<std::uintptr_t>(key)) ? LONG(ERROR_SUCCESS)
+        return m_registry->openKeys.erase(reinterpret_cast<std::uintptr_t>(key)) ? LONG(ERROR_SUCCESS)
                                                                        : LONG(ERROR_INVALID_HANDLE);
     }
     LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM desired, PHKEY result) override
@@ -543,11 +543,7 @@ public:
     LONG SHDeleteKeyW(HKEY key, LPCWSTR) override { return Refuse(key); }
 
 private:
-    struct Handle {
-        HKEY root;
-        bool view64;
-        std::vector<std::u16string> path;  // as opened, before redirection
-    };
+    using Handle = CSnapshotRegistry::OpenKey;
 
     LONG Refuse(HKEY key)
     {
@@ -563,8 +559,8 @@ private:
             handle = Handle{key, false, {}};
             return true;
         }
-        const auto found = m_handles.find(reinterpret_cast<std::uintptr_t>(key));
-        if (found == m_handles.end())
+        const auto found = m_registry->openKeys.find(reinterpret_cast<std::uintptr_t>(key));
+        if (found == m_registry->openKeys.end())
             return false;
         handle = found->second;
         return true;
@@ -625,15 +621,13 @@ private:
             handle.path.push_back(std::move(part));
         if (!Resolve(handle))
             return ERROR_FILE_NOT_FOUND;
-        const std::uintptr_t id = m_next++;
-        m_handles.emplace(id, std::move(handle));
+        const std::uintptr_t id = m_registry->nextHandle++;
+        m_registry->openKeys.emplace(id, std::move(handle));
         *result = reinterpret_cast<HKEY>(id);
         return ERROR_SUCCESS;
     }
 
     std::shared_ptr<const CSnapshotRegistry> m_registry;
-    std::map<std::uintptr_t, Handle> m_handles;
-    std::uintptr_t m_next = 0x1000;
 };
 
 } // namespace

@@ -15,6 +15,7 @@
 // time, since exports carry none. Writes fail with ERROR_ACCESS_DENIED: a recording is not changed
 // by replaying it.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,6 +63,16 @@ public:
 
     // A new wrapper over this registry, for a holder to own; it shares the registry.
     static CWinRegWrapper* NewWrapper(std::shared_ptr<const CSnapshotRegistry> registry);
+
+    // The keys open through any wrapper over this registry: as the system's, a handle opened
+    // through one wrapper is valid in every other (the inventory's steps pass keys around).
+    struct OpenKey {
+        HKEY root;
+        bool view64;
+        std::vector<std::u16string> path;  // as opened, before redirection
+    };
+    mutable std::map<std::uintptr_t, OpenKey> openKeys;
+    mutable std::uintptr_t nextHandle = 0x1000;
 
 private:
     std::map<HKEY, Key> m_roots;
