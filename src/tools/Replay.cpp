@@ -27,7 +27,7 @@
 
 namespace {
 
-const char kUsage[] = "usage: assetscan-replay SNAPSHOT_DIR [-o FILE] [--time yyyymmddHHMM]\n";
+const char kUsage[] = "usage: assetscan-replay SNAPSHOT_DIR [-o FILE] [--time yyyymmddHHMM] [--always-print]\n";
 
 // The run time --time gives, whatever the clock says.
 class CFixedRunTime : public CTimeWrapper {
@@ -113,6 +113,7 @@ int RunReplay(const std::vector<std::string>& arguments, std::ostream& out, std:
 {
     std::string snapshotDirectory, output = "assetscan.xml";
     std::optional<std::tm> runTime;
+    bool alwaysPrint = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if ((argument == "-o" || argument == "--time") && i + 1 < arguments.size()) {
@@ -127,6 +128,8 @@ int RunReplay(const std::vector<std::string>& arguments, std::ostream& out, std:
                 }
                 runTime = time;
             }
+        } else if (argument == "--always-print") {
+            alwaysPrint = true;
         } else if (argument.empty() || argument[0] == '-' || !snapshotDirectory.empty()) {
             err << kUsage;
             return kReplayUsage;
@@ -156,7 +159,7 @@ int RunReplay(const std::vector<std::string>& arguments, std::ostream& out, std:
     std::error_code ignored;
 
     bool written = false;
-    bool printed = false;
+    bool printed = false, scanned = false;
     long refusedReason = 0;
     {
         CReplayProcess process(snapshot, directory);
@@ -174,7 +177,8 @@ int RunReplay(const std::vector<std::string>& arguments, std::ostream& out, std:
         written = db.IsOpen();
         if (written) {
             std::unique_ptr<CMachine> machine(db.AddMachine(CWString("127.0.0.1"), CWString(), CWString(), refusedReason));
-            if (machine && machine->Scan()) {
+            scanned = machine && machine->Scan();
+            if (machine && (scanned || alwaysPrint)) {
                 db.PrintMachine(machine.get());
                 printed = true;
             }
@@ -186,11 +190,11 @@ int RunReplay(const std::vector<std::string>& arguments, std::ostream& out, std:
         fs::remove(temporary, ignored);
         return kReplayNotWritten;
     }
-    if (!printed) {
+    if (!scanned) {
         err << "assetscan-replay: the scanner would print no machine for " << snapshotDirectory
-            << (refusedReason ? " (refused, reason " + std::to_string(refusedReason) + ")" : std::string()) << "\n";
-        fs::remove(temporary, ignored);
-        return kReplayNotWritten;
+            << (refusedReason ? " (refused, reason " + std::to_string(refusedReason) + ")"
+                              : " (neither every registry pass nor the WMI general data succeeded)")
+            << (printed ? "; printed as asked" : "") << "\n";
     }
     std::error_code renamed;
     fs::rename(temporary, target, renamed);

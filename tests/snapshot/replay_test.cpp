@@ -96,4 +96,35 @@ TEST_F(ReplayFixture, BadArgumentsAndUnwritableOutputFail)
     EXPECT_NE(m_err.str().find("cannot write"), std::string::npos);
 }
 
+// The values of the recorded machines that are easy to get wrong, each on its own.
+TEST_F(ReplayFixture, RecordedMachinesKeepTheirSurprisingValues)
+{
+    struct Case {
+        const char* machine;
+        const char* text;
+        bool present;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"win7-sp1-x64", "OS=\"Microsoft Windows 7 Professionnel \"", true, "the caption keeps its trailing blank"},
+        {"office-2010", "MSOfficeKey=\"YKP6Y-3MDM7-J8FY4-B49VP-FPR27\"", true, "the published Office 2010 key"},
+        {"office-2013", "MSOfficeKey=\"MH8RB-T4QD7-CX2YW-JFK3G-6P9V2\"", true, "confirmed by the Office licensing service"},
+        {"office-2016-kms", "ProductKey=\"XXXXX-XXXXX-XXXXX-XXXXX-WE9H9\"", true,
+         "the Windows partial-key query also matches the Office licence"},
+        {"office-2016-kms", "MSOfficeKey", false, "Office 16.0 is not among the versions looked for"},
+        {"server-2008-two-cpus", "name=\"Intel(R) Xeon(R) CPU E5504 @ 2.00GHz\"", true, "the second, other processor"},
+        {"proxmox-vm", "Model=", false, "a dump lacking selected properties fails the whole row"},
+        {"server-2019-epyc", "<L2CacheSize>", false, "a NULL property is not delivered"},
+        {"xp", ">File 1<", false, "Description != '' passes over NULL descriptions"},
+        {"vpn-up", "mac4=\"65:00:00:00:BF:67\"", true, "every new MAC address is recorded"},
+        {"hkcu-uninstall", ">Spotify</item>", true, "entries of HKEY_CURRENT_USER"},
+    };
+    const std::string machines = std::string(ASSETSCAN_TEST_DATA_DIR) + "/machines/";
+    for (const Case& c : cases) {
+        ASSERT_EQ(Replay({machines + c.machine, "-o", Output(), "--time", "202001010000", "--always-print"}), kReplayOk)
+            << m_err.str();
+        EXPECT_EQ(Read(Output()).find(c.text) != std::string::npos, c.present) << c.machine << ": " << c.why;
+    }
+}
+
 } // namespace

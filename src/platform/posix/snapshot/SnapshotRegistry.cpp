@@ -140,7 +140,7 @@ private:
             for (std::size_t p = 1; key && p + 1 < parts.size(); ++p)
                 key = key->Child(parts[p]);
             if (key && parts.size() > 1)
-                key->subkeys.erase(FoldName(parts.back()));
+                key->RemoveChild(parts.back());
             return;
         }
         for (std::size_t p = 1; p < parts.size(); ++p)
@@ -301,10 +301,28 @@ Key* Key::Child(std::u16string_view name) const
     return found == subkeys.end() ? nullptr : found->second.get();
 }
 
+void Key::RemoveChild(std::u16string_view name)
+{
+    subkeys.erase(FoldName(name));
+    m_orderedValid = false;
+}
+
+const std::vector<const Key*>& Key::Ordered() const
+{
+    if (!m_orderedValid) {
+        m_ordered.clear();
+        for (const auto& [folded, child] : subkeys)
+            m_ordered.push_back(child.get());
+        m_orderedValid = true;
+    }
+    return m_ordered;
+}
+
 Key& Key::MakeChild(const std::u16string& name)
 {
     auto& slot = subkeys[FoldName(name)];
     if (!slot) {
+        m_orderedValid = false;
         slot = std::make_unique<Key>();
         slot->name = name;
     }
@@ -485,13 +503,12 @@ public:
         const Key* key = nullptr;
         if (LONG error = KeyOf(handle, key))
             return error;
-        if (index >= key->subkeys.size())
+        const std::vector<const Key*>& ordered = key->Ordered();
+        if (index >= ordered.size())
             return ERROR_NO_MORE_ITEMS;
-        auto it = key->subkeys.begin();
-        std::advance(it, index);
         if (lastWriteTime)
             *lastWriteTime = m_registry->LastWriteTime();
-        return CopyName(Ansi(it->second->name), name, nameLength);
+        return CopyName(Ansi(ordered[index]->name), name, nameLength);
     }
     LONG RegEnumValueA(HKEY handle, DWORD index, LPSTR valueName, LPDWORD valueNameLength, LPDWORD, LPDWORD type,
                        LPBYTE data, LPDWORD size) override

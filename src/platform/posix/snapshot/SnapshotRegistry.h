@@ -37,7 +37,14 @@ public:
 
         Key* Child(std::u16string_view name) const;
         Key& MakeChild(const std::u16string& name);
+        void RemoveChild(std::u16string_view name);
         Value* FindValue(std::u16string_view name);
+        // The subkeys in enumeration order, for reading by index in constant time.
+        const std::vector<const Key*>& Ordered() const;
+
+    private:
+        mutable std::vector<const Key*> m_ordered;
+        mutable bool m_orderedValid = false;
     };
 
     CSnapshotRegistry();
