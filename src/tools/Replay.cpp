@@ -16,7 +16,6 @@
 #include "inventory/CLocalMachine.h"
 #include "inventory/CMachineIdentity.h"
 #include "platform/CClock.h"
-#include "platform/CMSIWrapper.h"
 #include "platform/COperatingSystemInfo.h"
 #include "platform/CRegistry.h"
 #include "platform/CTimeWrapper.h"
@@ -101,9 +100,9 @@ CMachine* NewMachine(const CSnapshot& snapshot, const CWString& ip, const CWStri
                                           new CSnapshotServices(snapshot.facts), new CSnapshotWinBase(snapshot.facts),
                                           registry());
     auto* steps = new CInventorySteps(identity, registry(), nullptr, new CSnapshotMemory(snapshot.facts));
-    // Windows Installer products are not part of a recording: the installer seam has none.
     return new CMachine(ip, name, domain, CMachine::kDocumentCodePage,
-                        new CRegistry(HKEY_LOCAL_MACHINE, log, registry()), wmi(), new CMSIWrapper(), osInfo, steps,
+                        new CRegistry(HKEY_LOCAL_MACHINE, log, registry()), wmi(),
+                        new CSnapshotInstaller(snapshot.registry), osInfo, steps,
                         new CComms(new CSnapshotNetworkSource(snapshot.facts)));
 }
 

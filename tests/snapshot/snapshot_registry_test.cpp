@@ -6,6 +6,7 @@
 
 #include "platform/posix/snapshot/ExportText.h"
 #include "platform/posix/snapshot/SnapshotRegistry.h"
+#include "platform/posix/snapshot/SnapshotSources.h"
 #include "support/Wide.h"
 
 namespace {
@@ -260,6 +261,47 @@ TEST_F(RegistryFixture, NarrowCallsGiveAnsiTextAndTheBufferProtocol)
               ERROR_ACCESS_DENIED);
     m_wrapper->RegCloseKey(entry);
     m_wrapper->RegCloseKey(key);
+}
+
+TEST(SnapshotInstaller, ListsTheProductsTheRegistryRecords)
+{
+    auto registry = std::make_shared<CSnapshotRegistry>();
+    const std::string base =
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Products\\";
+    registry->Load("Windows Registry Editor Version 5.00\r\n" + base +
+                       "00005109110000000000000000F01FEC\\InstallProperties]\r\n\"DisplayName\"=\"Office\"\r\n"
+                       "\"DisplayVersion\"=\"15.0\"\r\n" +
+                       base + "NOTAPACKEDCODE\\InstallProperties]\r\n\"DisplayName\"=\"Skipped\"\r\n",
+                   "test.reg");
+    CSnapshotInstaller installer(registry);
+    WCHAR code[39] = {};
+    ASSERT_EQ(installer.MsiEnumProductsW(0, code), ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(code), u"{90150000-0011-0000-0000-0000000FF1CE}");
+    EXPECT_EQ(installer.MsiEnumProductsW(1, code), ERROR_NO_MORE_ITEMS);
+
+    struct Case {
+        const char16_t* property;
+        UINT result;
+        const char16_t* value;
+    };
+    const Case cases[] = {
+        {u"InstalledProductName", ERROR_SUCCESS, u"Office"},
+        {u"VersionString", ERROR_SUCCESS, u"15.0"},
+        {u"Publisher", ERROR_SUCCESS, u""},
+        {u"Colour", ERROR_UNKNOWN_PROPERTY, u""},
+    };
+    for (const Case& c : cases) {
+        WCHAR value[64] = {};
+        DWORD length = 64;
+        EXPECT_EQ(installer.MsiGetProductInfoW(code, W(c.property), value, &length), c.result) << Utf8(c.property);
+        EXPECT_EQ(std::u16string(value), c.value);
+    }
+    WCHAR small[3] = {};
+    DWORD length = 3;
+    EXPECT_EQ(installer.MsiGetProductInfoW(code, W(u"InstalledProductName"), small, &length), ERROR_MORE_DATA);
+    EXPECT_EQ(length, 6u);
+    EXPECT_EQ(installer.MsiQueryProductStateW(code), INSTALLSTATE_DEFAULT);
+    EXPECT_EQ(installer.MsiQueryProductStateW(W(u"{00000000-0000-0000-0000-000000000000}")), INSTALLSTATE_UNKNOWN);
 }
 
 } // namespace

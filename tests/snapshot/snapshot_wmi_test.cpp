@@ -265,8 +265,9 @@ TEST(Wql, EveryInventoryQueryRunsOnEveryRecordedMachine)
             const CWqlResult result = ExecuteWql(query, *snapshot.wmi);
             EXPECT_FALSE(result.unsupported) << entry.path() << ": " << Utf8(query) << ": " << result.reason;
             // The one failure WMI gives too: a dump that lacks a selected property.
-            if (result.status)
+            if (result.status) {
                 EXPECT_NE(result.reason.find(" has no property "), std::string::npos) << result.reason;
+            }
         }
     }
     EXPECT_GE(machines, 10);

@@ -4,6 +4,7 @@
 
 #include "foundation/TextPlatform.h"
 #include "inventory/AgentService.h"
+#include "platform/posix/snapshot/ExportText.h"
 
 namespace {
 
@@ -253,4 +254,125 @@ SC_HANDLE CSnapshotServices::OpenServiceA(SC_HANDLE manager, LPCSTR serviceName,
 BOOL CSnapshotServices::CloseServiceHandle(SC_HANDLE handle)
 {
     return handle == reinterpret_cast<SC_HANDLE>(&g_manager) || handle == reinterpret_cast<SC_HANDLE>(&g_service);
+}
+
+CSnapshotInstaller::CSnapshotInstaller(std::shared_ptr<const CSnapshotRegistry> registry)
+    : m_registry(std::move(registry))
+{
+    const CSnapshotRegistry::Key* users =
+        m_registry->Find(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData");
+    if (!users)
+        return;
+    for (const CSnapshotRegistry::Key* user : users->Ordered()) {
+        const CSnapshotRegistry::Key* products = user->Child(u"Products");
+        if (!products)
+            continue;
+        for (const CSnapshotRegistry::Key* product : products->Ordered()) {
+            const std::u16string code = UnpackProductCode(product->name);
+            const CSnapshotRegistry::Key* properties = product->Child(u"InstallProperties");
+            if (!code.empty() && properties)
+                m_products.emplace_back(code, properties);
+        }
+    }
+}
+
+std::u16string CSnapshotInstaller::UnpackProductCode(const std::u16string& packed)
+{
+    if (packed.size() != 32)
+        return {};
+    for (char16_t c : packed) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f')))
+            return {};
+    }
+    // The first three groups are written backwards, the other bytes with their two digits swapped.
+    std::u16string code = u"{";
+    auto reversed = [&](std::size_t from, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            code += packed[from + count - 1 - i];
+    };
+    reversed(0, 8);
+    code += u'-';
+    reversed(8, 4);
+    code += u'-';
+    reversed(12, 4);
+    for (std::size_t i = 16; i < 32; i += 2) {
+        if (i == 16 || i == 20)
+            code += u'-';
+        code += packed[i + 1];
+        code += packed[i];
+    }
+    code += u'}';
+    for (char16_t& c : code) {
+        if (c >= u'a' && c <= u'f')
+            c = char16_t(c - 32);
+    }
+    return code;
+}
+
+const CSnapshotRegistry::Key* CSnapshotInstaller::Find(LPCWSTR product) const
+{
+    if (!product)
+        return nullptr;
+    const std::u16string wanted(product);
+    for (const auto& [code, properties] : m_products) {
+        if (SameName(code, wanted))
+            return properties;
+    }
+    return nullptr;
+}
+
+UINT CSnapshotInstaller::MsiEnumProductsW(DWORD index, LPWSTR productBuffer)
+{
+    if (!productBuffer)
+        return ERROR_INVALID_PARAMETER;
+    if (index >= m_products.size())
+        return ERROR_NO_MORE_ITEMS;
+    const std::u16string& code = m_products[index].first;
+    std::memcpy(productBuffer, code.c_str(), (code.size() + 1) * sizeof(char16_t));
+    return ERROR_SUCCESS;
+}
+
+UINT CSnapshotInstaller::MsiGetProductInfoW(LPCWSTR product, LPCWSTR property, LPWSTR value, LPDWORD valueLength)
+{
+    static const std::pair<const char16_t*, const char16_t*> kProperties[] = {
+        {u"InstalledProductName", u"DisplayName"},
+        {u"VersionString", u"DisplayVersion"},
+        {u"Publisher", u"Publisher"},
+        {u"InstallDate", u"InstallDate"},
+    };
+    const CSnapshotRegistry::Key* properties = Find(product);
+    if (!properties)
+        return ERROR_UNKNOWN_PRODUCT;
+    const char16_t* valueName = nullptr;
+    for (const auto& [name, registryName] : kProperties) {
+        if (property && SameName(name, property))
+            valueName = registryName;
+    }
+    if (!valueName)
+        return ERROR_UNKNOWN_PROPERTY;
+    std::u16string text;
+    for (const auto& [name, data] : properties->values) {
+        if (!SameName(name, valueName) || (data.type != REG_SZ && data.type != REG_EXPAND_SZ))
+            continue;
+        for (std::size_t i = 0; i + 1 < data.data.size(); i += 2) {
+            const char16_t c = char16_t(std::uint8_t(data.data[i]) | std::uint8_t(data.data[i + 1]) << 8);
+            if (!c)
+                break;
+            text += c;
+        }
+    }
+    if (!valueLength)
+        return ERROR_INVALID_PARAMETER;
+    if (!value || *valueLength <= text.size()) {
+        *valueLength = DWORD(text.size());
+        return value ? UINT(ERROR_MORE_DATA) : UINT(ERROR_SUCCESS);
+    }
+    std::memcpy(value, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+    *valueLength = DWORD(text.size());
+    return ERROR_SUCCESS;
+}
+
+INSTALLSTATE CSnapshotInstaller::MsiQueryProductStateW(LPCWSTR product)
+{
+    return Find(product) ? INSTALLSTATE_DEFAULT : INSTALLSTATE_UNKNOWN;
 }

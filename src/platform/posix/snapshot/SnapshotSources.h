@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/CMSIWrapper.h"
 #include "platform/CMemoryStatusSource.h"
 #include "platform/CNetworkSource.h"
 #include "platform/CServerInfoSource.h"
@@ -13,6 +14,7 @@
 #include "platform/CWinBaseWrapper.h"
 #include "platform/CWinSvcWrapper.h"
 #include "platform/posix/snapshot/MachineIni.h"
+#include "platform/posix/snapshot/SnapshotRegistry.h"
 
 using CMachineFactsPtr = std::shared_ptr<const CMachineFacts>;
 
@@ -96,4 +98,26 @@ public:
 
 private:
     CMachineFactsPtr m_facts;
+};
+
+// The Windows Installer products the registry records in the keys <user>\Products\<packed code>
+// \InstallProperties below HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Installer\UserData, in the order of the users' and products' keys: the product code unpacked from
+// the key name, InstalledProductName, VersionString, Publisher and InstallDate from DisplayName,
+// DisplayVersion, Publisher and InstallDate (empty when unset), and the state "installed".
+class CSnapshotInstaller : public CMSIWrapper {
+public:
+    explicit CSnapshotInstaller(std::shared_ptr<const CSnapshotRegistry> registry);
+    UINT MsiEnumProductsW(DWORD index, LPWSTR productBuffer) override;
+    UINT MsiGetProductInfoW(LPCWSTR product, LPCWSTR property, LPWSTR value, LPDWORD valueLength) override;
+    INSTALLSTATE MsiQueryProductStateW(LPCWSTR product) override;
+
+    // {12345678-ABCD-...} from the 32 hexadecimal digits of an installer key name; empty when the
+    // name is no packed code.
+    static std::u16string UnpackProductCode(const std::u16string& packed);
+
+private:
+    const CSnapshotRegistry::Key* Find(LPCWSTR product) const;
+
+    std::shared_ptr<const CSnapshotRegistry> m_registry;
+    std::vector<std::pair<std::u16string, const CSnapshotRegistry::Key*>> m_products;  // code, InstallProperties
 };

@@ -41,6 +41,6 @@ private:
     friend class CSnapshotWbemApi;
 };
 
-// The class a dump's file name names: the text after the last "-" and before ".wmi"; empty when
-// the name has no such part.
+// The class a dump's file name names: the text after the last "-" (or the whole name) before
+// ".wmi"; empty for a name that does not end in ".wmi".
 std::u16string DumpClassName(const std::string& fileName);

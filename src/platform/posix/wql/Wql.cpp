@@ -333,7 +333,6 @@ bool Equal(const CWmiValue& value, const Literal& literal, const std::u16string&
     if (IsIntegerType(value.type)) {
         long long number = literal.number;
         if (literal.kind == Literal::Text) {
-            Literal parsed;
             try {
                 std::size_t used = 0;
                 number = std::stoll(Narrow(literal.text), &used);
