@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -183,6 +184,17 @@ int RunReplay(const std::vector<std::string>& arguments, std::ostream& out, std:
             }
         }
         db.Save();
+    }
+    // The document writer logs a failed write and goes on; only a document that ends with its
+    // closing tag is complete.
+    if (written) {
+        const std::string closing = "</assetscan>";
+        std::ifstream document(temporary, std::ios::binary | std::ios::ate);
+        const std::streamoff size = document ? std::streamoff(document.tellg()) : 0;
+        std::string tail(closing.size(), '\0');
+        written = size >= std::streamoff(closing.size()) &&
+                  document.seekg(size - std::streamoff(closing.size())).read(tail.data(), tail.size()) &&
+                  tail == closing;
     }
     if (!written) {
         err << "assetscan-replay: cannot write " << temporary.string() << "\n";
