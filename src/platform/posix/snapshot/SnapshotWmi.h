@@ -1,0 +1,46 @@
+#pragma once
+
+// A recorded machine's WMI: the instances of its wmic dumps, typed by the CIM schema, answered
+// through the WQL subset behind CWbemApi. A class without a dump has no instances; a query the
+// subset does not support fails with WBEM_E_INVALID_QUERY and a line in the debug log.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/CWbemApi.h"
+#include "platform/posix/wql/Wql.h"
+
+class CDebugger;
+
+class CSnapshotWmi : public CWqlProvider {
+public:
+    // Adds the dump of one class: `wmic path <class> get /format:list` output (its bytes; `file`
+    // names it in errors). CSnapshotError names the line of a malformed entry or of a value that
+    // is not of its property's type, and a second dump of the same class.
+    void Load(const std::string& bytes, const std::string& file, const std::u16string& className);
+
+    const std::vector<CWqlInstance>* Instances(const std::u16string& className) const override;
+    std::vector<std::u16string> Classes() const;
+
+    // The queries refused as outside the subset, with the reason, in the order they came.
+    const std::vector<std::string>& Refusals() const { return m_refusals->list; }
+
+    // A new client of this service, for a CWMI to own; it shares the service and logs refusals
+    // to `log`.
+    static CWbemApi* NewApi(std::shared_ptr<const CSnapshotWmi> wmi, CDebugger& log);
+
+private:
+    struct RefusalList {
+        std::vector<std::string> list;
+    };
+    std::map<std::u16string, std::pair<std::u16string, std::vector<CWqlInstance>>> m_classes;  // by folded name
+    std::shared_ptr<RefusalList> m_refusals = std::make_shared<RefusalList>();
+
+    friend class CSnapshotWbemApi;
+};
+
+// The class a dump's file name names: the text after the last "-" (or the whole name) before
+// ".wmi"; empty for a name that does not end in ".wmi".
+std::u16string DumpClassName(const std::string& fileName);

@@ -1,0 +1,286 @@
+#include "platform/posix/wql/CimTypes.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace {
+
+struct Entry {
+    const char16_t* className;  // null: any class
+    const char16_t* property;
+    CimType type;
+    bool array;
+};
+
+using T = CimType;
+
+// The properties of the query catalogue, the operating-system and product-key queries and the
+// agent-service check, by class. Properties shared by every class of CIM_ManagedSystemElement
+// (Caption, Name, Status, ...) are strings and need no row.
+const Entry kTable[] = {
+    {u"Win32_OperatingSystem", u"LastBootUpTime", T::DateTime, false},
+    {u"Win32_OperatingSystem", u"InstallDate", T::DateTime, false},
+    {u"Win32_OperatingSystem", u"OSProductSuite", T::UInt32, false},
+    {u"Win32_OperatingSystem", u"OSType", T::UInt16, false},
+    {u"Win32_OperatingSystem", u"ServicePackMajorVersion", T::UInt16, false},
+    {u"Win32_OperatingSystem", u"ServicePackMinorVersion", T::UInt16, false},
+    {u"Win32_OperatingSystem", u"NumberOfLicensedUsers", T::UInt32, false},
+    {u"Win32_OperatingSystem", u"ProductType", T::UInt32, false},
+    {u"Win32_OperatingSystem", u"SuiteMask", T::UInt32, false},
+    {u"Win32_OperatingSystem", u"TotalVisibleMemorySize", T::UInt64, false},
+    {u"Win32_OperatingSystem", u"LocalDateTime", T::DateTime, false},
+    {u"Win32_OperatingSystem", u"Primary", T::Boolean, false},
+    {u"Win32_ComputerSystem", u"NumberOfProcessors", T::UInt32, false},
+    {u"Win32_ComputerSystem", u"NumberOfLogicalProcessors", T::UInt32, false},
+    {u"Win32_ComputerSystem", u"DomainRole", T::UInt16, false},
+    {u"Win32_ComputerSystem", u"TotalPhysicalMemory", T::UInt64, false},
+    {u"Win32_ComputerSystem", u"PartOfDomain", T::Boolean, false},
+    {u"Win32_ComputerSystem", u"Roles", T::String, true},
+    {u"Win32_BIOS", u"BIOSVersion", T::String, true},
+    {u"Win32_BIOS", u"BiosCharacteristics", T::UInt16, true},
+    {u"Win32_BIOS", u"ReleaseDate", T::DateTime, false},
+    {u"Win32_BIOS", u"PrimaryBIOS", T::Boolean, false},
+    {u"Win32_BIOS", u"SMBIOSPresent", T::Boolean, false},
+    {u"Win32_SystemEnclosure", u"ChassisTypes", T::UInt16, true},
+    {u"Win32_NetworkAdapter", u"AdapterTypeId", T::UInt16, false},
+    {u"Win32_NetworkAdapter", u"Index", T::UInt32, false},
+    {u"Win32_NetworkAdapter", u"InterfaceIndex", T::UInt32, false},
+    {u"Win32_NetworkAdapter", u"NetEnabled", T::Boolean, false},
+    {u"Win32_NetworkAdapter", u"PhysicalAdapter", T::Boolean, false},
+    {u"Win32_NetworkAdapter", u"Speed", T::UInt64, false},
+    {u"Win32_NetworkAdapter", u"NetConnectionStatus", T::UInt16, false},
+    {u"Win32_Keyboard", u"NumberOfFunctionKeys", T::UInt16, false},
+    {u"Win32_PointingDevice", u"NumberOfButtons", T::UInt8, false},
+    {u"Win32_PointingDevice", u"DeviceInterface", T::UInt16, false},
+    {u"Win32_PointingDevice", u"PointingType", T::UInt16, false},
+    {u"Win32_DesktopMonitor", u"ScreenHeight", T::UInt32, false},
+    {u"Win32_DesktopMonitor", u"ScreenWidth", T::UInt32, false},
+    {u"Win32_VideoController", u"CurrentHorizontalResolution", T::UInt32, false},
+    {u"Win32_VideoController", u"CurrentVerticalResolution", T::UInt32, false},
+    {u"Win32_VideoController", u"CurrentNumberOfColors", T::UInt64, false},
+    {u"Win32_VideoController", u"CurrentRefreshRate", T::UInt32, false},
+    {u"Win32_VideoController", u"AdapterRAM", T::UInt32, false},
+    {u"Win32_VideoController", u"DriverDate", T::DateTime, false},
+    {u"Win32_DiskDrive", u"Partitions", T::UInt32, false},
+    {u"Win32_DiskDrive", u"Size", T::UInt64, false},
+    {u"Win32_DiskDrive", u"Index", T::UInt32, false},
+    {u"Win32_DiskDrive", u"Capabilities", T::UInt16, true},
+    {u"Win32_PhysicalMemory", u"MemoryType", T::UInt16, false},
+    {u"Win32_PhysicalMemory", u"Capacity", T::UInt64, false},
+    {u"Win32_PhysicalMemory", u"Speed", T::UInt32, false},
+    {u"Win32_PhysicalMemory", u"FormFactor", T::UInt16, false},
+    {u"Win32_PhysicalMemory", u"SMBIOSMemoryType", T::UInt32, false},
+    {u"Win32_CacheMemory", u"ErrorCorrectType", T::UInt16, false},
+    {u"Win32_CacheMemory", u"Location", T::UInt16, false},
+    {u"Win32_CacheMemory", u"Level", T::UInt16, false},
+    {u"Win32_CacheMemory", u"InstalledSize", T::UInt32, false},
+    {u"Win32_CacheMemory", u"Availability", T::UInt16, false},
+    {u"Win32_Processor", u"MaxClockSpeed", T::UInt32, false},
+    {u"Win32_Processor", u"CurrentClockSpeed", T::UInt32, false},
+    {u"Win32_Processor", u"L2CacheSize", T::UInt32, false},
+    {u"Win32_Processor", u"L3CacheSize", T::UInt32, false},
+    {u"Win32_Processor", u"NumberOfCores", T::UInt32, false},
+    {u"Win32_Processor", u"NumberOfLogicalProcessors", T::UInt32, false},
+    {u"Win32_Processor", u"Architecture", T::UInt16, false},
+    {u"Win32_Processor", u"AddressWidth", T::UInt16, false},
+    {u"Win32_Processor", u"DataWidth", T::UInt16, false},
+    {u"Win32_Processor", u"Family", T::UInt16, false},
+    {u"Win32_Processor", u"LoadPercentage", T::UInt16, false},
+    {u"Win32_Processor", u"ProcessorType", T::UInt16, false},
+    {u"Win32_QuickFixEngineering", u"InstallDate", T::DateTime, false},
+    {u"Win32_Service", u"ProcessId", T::UInt32, false},
+    {u"Win32_Service", u"AcceptStop", T::Boolean, false},
+    {u"SoftwareLicensingProduct", u"LicenseStatus", T::UInt32, false},
+    {u"SoftwareLicensingProduct", u"GracePeriodRemaining", T::UInt32, false},
+    {u"SoftwareLicensingProduct", u"LicenseIsAddon", T::Boolean, false},
+    {u"OfficeSoftwareProtectionProduct", u"LicenseStatus", T::UInt32, false},
+    {u"OfficeSoftwareProtectionProduct", u"GracePeriodRemaining", T::UInt32, false},
+    {u"OfficeSoftwareProtectionProduct", u"LicenseIsAddon", T::Boolean, false},
+    // CIM_ManagedSystemElement and CIM_LogicalDevice, inherited by every device class.
+    {nullptr, u"InstallDate", T::DateTime, false},
+    {nullptr, u"Availability", T::UInt16, false},
+    {nullptr, u"ConfigManagerErrorCode", T::UInt32, false},
+    {nullptr, u"ConfigManagerUserConfig", T::Boolean, false},
+    {nullptr, u"ErrorCleared", T::Boolean, false},
+    {nullptr, u"LastErrorCode", T::UInt32, false},
+    {nullptr, u"PNPDeviceID", T::String, false},
+    {nullptr, u"PowerManagementCapabilities", T::UInt16, true},
+    {nullptr, u"PowerManagementSupported", T::Boolean, false},
+    {nullptr, u"StatusInfo", T::UInt16, false},
+};
+
+char16_t Fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+
+bool Same(std::u16string_view a, const char16_t* b)
+{
+    std::size_t i = 0;
+    for (; b[i]; ++i) {
+        if (i >= a.size() || Fold(a[i]) != Fold(b[i]))
+            return false;
+    }
+    return i == a.size();
+}
+
+bool ParseInteger(std::u16string_view text, bool isSigned, long long& out)
+{
+    if (text.empty() || text.size() > 20)
+        return false;
+    std::string narrow;
+    for (char16_t c : text) {
+        if (!((c >= u'0' && c <= u'9') || (isSigned && c == u'-' && narrow.empty())))
+            return false;
+        narrow += static_cast<char>(c);
+    }
+    errno = 0;
+    char* end = nullptr;
+    if (isSigned) {
+        out = std::strtoll(narrow.c_str(), &end, 10);
+    } else {
+        const unsigned long long value = std::strtoull(narrow.c_str(), &end, 10);
+        if (value > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+            return false;
+        out = static_cast<long long>(value);
+    }
+    return errno == 0 && end && *end == '\0';
+}
+
+bool ScalarFromText(CimType type, std::u16string_view text, CWmiValue& value)
+{
+    long long number = 0;
+    switch (type) {
+    case T::String:
+    case T::DateTime:
+        value = CWmiValue::String(std::u16string(text));
+        return true;
+    case T::UInt64:
+    case T::SInt64: {
+        std::u16string_view digits = text;
+        if (type == T::SInt64 && digits.front() == u'-')
+            digits.remove_prefix(1);
+        if (digits.empty() || digits.size() > 20)
+            return false;
+        for (char16_t c : digits) {
+            if (c < u'0' || c > u'9')
+                return false;
+        }
+        value = CWmiValue::String(std::u16string(text));
+        return true;
+    }
+    case T::Boolean:
+        if (text == u"TRUE" || text == u"FALSE") {
+            value = CWmiValue::Boolean(text == u"TRUE");
+            return true;
+        }
+        return false;
+    case T::Real32:
+    case T::Real64: {
+        std::string narrow(text.begin(), text.end());
+        char* end = nullptr;
+        const double real = std::strtod(narrow.c_str(), &end);
+        if (narrow.empty() || *end)
+            return false;
+        value = CWmiValue::Real(type == T::Real32 ? CWmiValue::kR4 : CWmiValue::kR8, real);
+        return true;
+    }
+    default:
+        break;
+    }
+    const bool isSigned = type == T::SInt8 || type == T::SInt16 || type == T::SInt32;
+    if (!ParseInteger(text, isSigned, number))
+        return false;
+    struct Range {
+        long long low, high;
+        CWmiValue::Type variant;
+    };
+    Range range{};
+    switch (type) {
+    case T::UInt8: range = {0, 255, CWmiValue::kUI1}; break;
+    case T::SInt8: range = {-128, 127, CWmiValue::kI2}; break;
+    case T::UInt16: range = {0, 65535, CWmiValue::kI4}; break;
+    case T::SInt16: range = {-32768, 32767, CWmiValue::kI2}; break;
+    case T::UInt32: range = {0, 4294967295LL, CWmiValue::kI4}; break;
+    default: range = {-2147483648LL, 2147483647LL, CWmiValue::kI4}; break;
+    }
+    if (number < range.low || number > range.high)
+        return false;
+    value = CWmiValue::Integer(range.variant, static_cast<std::int32_t>(static_cast<std::uint32_t>(number)));
+    return true;
+}
+
+CWmiValue::Type ElementVariant(CimType type)
+{
+    CWmiValue probe;
+    ScalarFromText(type, type == T::Boolean ? u"TRUE" : u"0", probe);
+    return static_cast<CWmiValue::Type>(probe.type);
+}
+
+// The elements of {a,"b",c}: split at commas outside quotes, quotes removed.
+bool SplitArray(std::u16string_view text, std::vector<std::u16string>& elements)
+{
+    if (text.size() < 2 || text.front() != u'{' || text.back() != u'}')
+        return false;
+    text = text.substr(1, text.size() - 2);
+    if (text.empty())
+        return true;
+    std::u16string element;
+    bool quoted = false;
+    for (char16_t c : text) {
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (c == u',' && !quoted) {
+            elements.push_back(std::move(element));
+            element.clear();
+        } else {
+            element += c;
+        }
+    }
+    if (quoted)
+        return false;
+    elements.push_back(std::move(element));
+    return true;
+}
+
+} // namespace
+
+std::optional<CimPropertyType> CimTypeOf(std::u16string_view className, std::u16string_view property)
+{
+    for (const Entry& entry : kTable) {
+        if (entry.className && Same(className, entry.className) && Same(property, entry.property))
+            return CimPropertyType{entry.type, entry.array};
+    }
+    for (const Entry& entry : kTable) {
+        if (!entry.className && Same(property, entry.property))
+            return CimPropertyType{entry.type, entry.array};
+    }
+    return std::nullopt;
+}
+
+bool CimValueFromText(const CimPropertyType& type, std::u16string_view text, CWmiValue& value)
+{
+    if (text.empty()) {
+        value = CWmiValue::Null();
+        return true;
+    }
+    if (!type.array)
+        return ScalarFromText(type.type, text, value);
+    std::vector<std::u16string> texts;
+    if (!SplitArray(text, texts))
+        return false;
+    std::vector<CWmiValue> elements(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (!ScalarFromText(type.type, texts[i], elements[i]))
+            return false;
+    }
+    value = CWmiValue::Array(ElementVariant(type.type), std::move(elements));
+    return true;
+}
+
+CWmiValue UntypedValueFromText(std::u16string_view text)
+{
+    CWmiValue value;
+    if (!CimValueFromText(CimPropertyType{T::String, true}, text, value))
+        CimValueFromText(CimPropertyType{T::String, false}, text, value);
+    return value;
+}

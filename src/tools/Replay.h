@@ -1,0 +1,27 @@
+#pragma once
+
+// assetscan-replay: the inventory of a recorded machine (see platform/posix/snapshot/) through
+// the scanner's own steps, written as the document the scanner would have written there.
+//
+//   assetscan-replay SNAPSHOT_DIR [-o FILE] [--time yyyymmddHHMM] [--always-print]
+//
+// FILE defaults to assetscan.xml in the current directory; the debug log is debug.log beside it.
+// --time fixes the document's run time, so that the output is reproducible. The document is
+// written to a temporary file beside FILE and renamed over it only when complete.
+//
+// As the scanner, the replay prints no machine element when the scan fails (no registry pass
+// added software and no WMI general data was read), which is common for a partial recording;
+// --always-print prints what was collected all the same. Either way stderr says so.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Exit codes.
+constexpr int kReplayOk = 0;
+constexpr int kReplayUsage = 1;
+constexpr int kReplayBadSnapshot = 2;   // malformed input: the message names file and line
+constexpr int kReplayNotWritten = 3;    // the document could not be written
+constexpr int kReplayRefusedQuery = 4;  // written, but a query was outside the WQL subset
+
+int RunReplay(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

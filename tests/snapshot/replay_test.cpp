@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/TempDir.h"
+#include "tools/Replay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHeader = "Windows Registry Editor Version 5.00\r\n";
+
+// A snapshot directory and the replay's output beside it.
+class ReplayFixture : public ::testing::Test {
+protected:
+    void Write(const std::string& name, const std::string& text)
+    {
+        fs::create_directories(Snapshot());
+        std::ofstream(Snapshot() + "/" + name, std::ios::binary) << text;
+    }
+    std::string Dir() const { return m_dir.Path().string(); }
+    std::string Snapshot() const { return Dir() + "/snap"; }
+    std::string Output() const { return Dir() + "/out.xml"; }
+    std::string Read(const std::string& path) const
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    int Replay(std::vector<std::string> arguments)
+    {
+        m_out.str("");
+        m_err.str("");
+        return RunReplay(arguments, m_out, m_err);
+    }
+
+    TempDir m_dir;
+    std::ostringstream m_out, m_err;
+};
+
+TEST_F(ReplayFixture, WritesTheDocumentOfTheRecordedMachine)
+{
+    Write("machine.ini", "[Machine]\r\nComputerName=REPLAYED\r\nUserName=ana\r\nDomain=CORP\r\n"
+                         "[OperatingSystem]\r\nVersion=6.1.7601\r\nServicePack=1\r\n"
+                         "[Adapter1]\r\nIP=10.1.2.3\r\nMAC=00-1a-2b-3c-4d-5e\r\n");
+    Write("apps.reg", kHeader + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\App]\r\n"
+                                "\"DisplayName\"=\"Recorded App\"\r\n\"DisplayVersion\"=\"1.2\"\r\n");
+    Write("pc-Win32_BIOS.wmi", "\r\n\r\nSerialNumber=  SN-42 \r\nName=BIOS\r\n\r\n");
+
+    ASSERT_EQ(Replay({Snapshot(), "-o", Output(), "--time", "202401020304"}), kReplayOk) << m_err.str();
+    const std::string document = Read(Output());
+    EXPECT_NE(document.find("<assetscan runtime=\"202401020304\""), std::string::npos);
+    for (const char* expected : {"ip=\"10.1.2.3\" mac1=\"00:1A:2B:3C:4D:5E\" Name=\"REPLAYED\"", "MachineSerial=\"SN-42\"",
+                                 "UserName=\"ana\"", ">Recorded App</item>"})
+        EXPECT_NE(document.find(expected), std::string::npos) << expected << "\n" << document;
+    EXPECT_TRUE(fs::exists(Dir() + "/debug.log"));
+    for (const auto& entry : fs::directory_iterator(Dir()))
+        EXPECT_EQ(entry.path().filename().string().find("partial"), std::string::npos);
+}
+
+TEST_F(ReplayFixture, MalformedInputNamesFileAndLineAndLeavesTheOutputAlone)
+{
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"bad.reg", kHeader + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\r\n\"x\"=dword:zz\r\n", "bad.reg:3: dword value"},
+        {"pc-Win32_PhysicalMemory.wmi", "\r\nCapacity=lots\r\n", "pc-Win32_PhysicalMemory.wmi:2: \"lots\" is no value"},
+        {"machine.ini", "[Machine]\r\nComputerName=A\r\nColour=blue\r\n", "machine.ini:3: unknown key Colour"},
+        {"machine.ini", "[Adapter1]\r\nIP=10.0.0.300\r\nMAC=00:11:22:33:44:55\r\n", "machine.ini:2: [Adapter1] needs IP"},
+        {"machine.ini", "[OperatingSystem]\r\nVersion=ten\r\n", "machine.ini:2: Version is not"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(Snapshot());
+        Write(c.file, c.text);
+        std::ofstream(Output(), std::ios::binary) << "previous";
+        EXPECT_EQ(Replay({Snapshot(), "-o", Output()}), kReplayBadSnapshot) << c.file;
+        EXPECT_NE(m_err.str().find(c.error), std::string::npos) << m_err.str();
+        EXPECT_EQ(Read(Output()), "previous");
+    }
+}
+
+TEST_F(ReplayFixture, BadArgumentsAndUnwritableOutputFail)
+{
+    Write("machine.ini", "");
+    EXPECT_EQ(Replay({}), kReplayUsage);
+    EXPECT_EQ(Replay({Snapshot(), "--time", "2024"}), kReplayUsage);
+    EXPECT_EQ(Replay({Snapshot(), "--verbose"}), kReplayUsage);
+    EXPECT_EQ(Replay({Dir() + "/missing"}), kReplayBadSnapshot);
+    EXPECT_EQ(Replay({Snapshot(), "-o", Dir() + "/no/such/dir/out.xml"}), kReplayNotWritten);
+    EXPECT_NE(m_err.str().find("cannot write"), std::string::npos);
+}
+
+// The values of the recorded machines that are easy to get wrong, each on its own.
+TEST_F(ReplayFixture, RecordedMachinesKeepTheirSurprisingValues)
+{
+    struct Case {
+        const char* machine;
+        const char* text;
+        bool present;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"win7-sp1-x64", "OS=\"Microsoft Windows 7 Professionnel \"", true, "the caption keeps its trailing blank"},
+        {"office-2010", "MSOfficeKey=\"YKP6Y-3MDM7-J8FY4-B49VP-FPR27\"", true, "the published Office 2010 key"},
+        {"office-2013", "MSOfficeKey=\"MH8RB-T4QD7-CX2YW-JFK3G-6P9V2\"", true, "confirmed by the Office licensing service"},
+        {"office-2016-kms", "ProductKey=\"XXXXX-XXXXX-XXXXX-XXXXX-WE9H9\"", true,
+         "the Windows partial-key query also matches the Office licence"},
+        {"office-2016-kms", "MSOfficeKey", false, "Office 16.0 is not among the versions looked for"},
+        {"server-2008-two-cpus", "name=\"Intel(R) Xeon(R) CPU E5504 @ 2.00GHz\"", true, "the second, other processor"},
+        {"proxmox-vm", "Model=", false, "a dump lacking selected properties fails the whole row"},
+        {"server-2019-epyc", "<L2CacheSize>", false, "a NULL property is not delivered"},
+        {"xp", ">File 1<", false, "Description != '' passes over NULL descriptions"},
+        {"vpn-up", "mac4=\"65:00:00:00:BF:67\"", true, "every new MAC address is recorded"},
+        {"hkcu-uninstall", ">Spotify</item>", true, "entries of HKEY_CURRENT_USER"},
+    };
+    const std::string machines = std::string(ASSETSCAN_TEST_DATA_DIR) + "/machines/";
+    for (const Case& c : cases) {
+        ASSERT_EQ(Replay({machines + c.machine, "-o", Output(), "--time", "202001010000", "--always-print"}), kReplayOk)
+            << m_err.str();
+        EXPECT_EQ(Read(Output()).find(c.text) != std::string::npos, c.present) << c.machine << ": " << c.why;
+    }
+}
+
+} // namespace
