@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/apt-sources.sh on copies of apt's sources in temporary directories: the backports and
 # deb-src entries come from the Debian source found there, a second run changes nothing, and a
-# machine without a Debian source gets no entry. Hosts here are ".invalid" ones, never fetched.
+# machine without a Debian source gets no entry. Hosts here are documentation addresses (192.0.2.0/24), never fetched.
 # Usage: apt_sources_test.sh <path of apt-sources.sh>
 set -uo pipefail
 script=${1:?usage: apt_sources_test.sh <apt-sources.sh>}
@@ -48,26 +48,26 @@ dir=$(apt_dir deb822)
 cat >"$dir/sources.list.d/debian.sources" <<'EOF'
 Types: deb
 # a comment line
-URIs: http://mirror.invalid/debian
+URIs: http://192.0.2.10/debian
 Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 
 Types: deb
-URIs: http://mirror.invalid/debian-security
+URIs: http://192.0.2.10/debian-security
 Suites: bookworm-security
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
 cat >"$dir/sources.list.d/vendor.sources" <<'EOF'
 Types: deb
-URIs: http://vendor.invalid/apt
+URIs: http://192.0.2.20/apt
 Suites: nodistro
 Components: main
 EOF
 run_twice "$dir" changed
 expect_file "$dir/sources.list.d/assetscan-backports.sources" "Types: deb
-URIs: http://mirror.invalid/debian
+URIs: http://192.0.2.10/debian
 Suites: bookworm-backports
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg"
@@ -85,26 +85,26 @@ fi
 case="one-line sources.list"
 dir=$(apt_dir one-line)
 cat >"$dir/sources.list" <<'EOF'
-# deb http://old.invalid/debian bookworm main
-deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://mirror.invalid/debian bookworm main contrib
-deb http://mirror.invalid/debian-security bookworm-security main
+# deb http://192.0.2.30/debian bookworm main
+deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://192.0.2.10/debian bookworm main contrib
+deb http://192.0.2.10/debian-security bookworm-security main
 EOF
 run_twice "$dir" changed
 expect_file "$dir/sources.list.d/assetscan-backports.list" \
-    "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://mirror.invalid/debian bookworm-backports main"
+    "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://192.0.2.10/debian bookworm-backports main"
 expect_file "$dir/sources.list.d/assetscan-src.list" \
-    "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://mirror.invalid/debian bookworm main contrib
-deb-src http://mirror.invalid/debian-security bookworm-security main"
+    "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://192.0.2.10/debian bookworm main contrib
+deb-src http://192.0.2.10/debian-security bookworm-security main"
 
 case="backports entry of an earlier setup already there"
 dir=$(apt_dir earlier)
 cat >"$dir/sources.list.d/debian.sources" <<'EOF'
 Types: deb deb-src
-URIs: http://mirror.invalid/debian
+URIs: http://192.0.2.10/debian
 Suites: bookworm
 Components: main
 EOF
-echo 'deb http://mirror.invalid/debian bookworm-backports main' >"$dir/sources.list.d/assetscan-backports.list"
+echo 'deb http://192.0.2.10/debian bookworm-backports main' >"$dir/sources.list.d/assetscan-backports.list"
 run_twice "$dir" ""
 [ ! -e "$dir/sources.list.d/assetscan-backports.sources" ] || fail "a second backports entry"
 
@@ -114,7 +114,7 @@ cp "$work/deb822/sources.list.d/vendor.sources" "$dir/sources.list.d/"
 cat >"$dir/sources.list.d/disabled.sources" <<'EOF'
 Enabled: no
 Types: deb deb-src
-URIs: http://mirror.invalid/debian
+URIs: http://192.0.2.10/debian
 Suites: bookworm
 Components: main
 EOF
