@@ -1,0 +1,274 @@
+#include "platform/posix/host/HostText.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+std::string_view Trim(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// Calls `line` for each line of text, without its line end.
+template <typename Function>
+void ForEachLine(std::string_view text, Function line)
+{
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view each = text.substr(0, end);
+        if (!each.empty() && each.back() == '\r')
+            each.remove_suffix(1);
+        line(each);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+}
+
+// "key : value" of /proc/cpuinfo and /proc/meminfo.
+bool SplitField(std::string_view line, std::string_view& key, std::string_view& value)
+{
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos)
+        return false;
+    key = Trim(line.substr(0, colon));
+    value = Trim(line.substr(colon + 1));
+    return true;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+} // namespace
+
+std::string FirstLine(std::string_view text)
+{
+    std::string_view line = text.substr(0, text.find('\n'));
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return std::string(line);
+}
+
+std::map<std::string, std::string> ParseOsRelease(std::string_view text)
+{
+    std::map<std::string, std::string> fields;
+    ForEachLine(text, [&](std::string_view line) {
+        line = Trim(line);
+        const std::size_t equals = line.find('=');
+        if (line.empty() || line[0] == '#' || equals == std::string_view::npos || equals == 0)
+            return;
+        const std::string_view raw = line.substr(equals + 1);
+        std::string value;
+        if (!raw.empty() && (raw[0] == '"' || raw[0] == '\'')) {
+            const char quote = raw[0];
+            std::size_t i = 1;
+            for (; i < raw.size() && raw[i] != quote; ++i) {
+                if (quote == '"' && raw[i] == '\\' && i + 1 < raw.size() &&
+                    std::string_view("\"\\$`").find(raw[i + 1]) != std::string_view::npos)
+                    ++i;
+                value += raw[i];
+            }
+            if (i >= raw.size())
+                return;  // no closing quote
+        } else {
+            value = std::string(raw);
+        }
+        fields[std::string(line.substr(0, equals))] = value;
+    });
+    return fields;
+}
+
+std::vector<CpuPackage> ParseCpuInfo(std::string_view text)
+{
+    std::vector<CpuPackage> packages;
+    CpuPackage current;
+    bool inProcessor = false;
+    auto finish = [&] {
+        if (!inProcessor)
+            return;
+        for (CpuPackage& package : packages) {
+            if (package.physicalId == current.physicalId) {
+                ++package.logicalProcessors;
+                inProcessor = false;
+                return;
+            }
+        }
+        current.logicalProcessors = 1;
+        packages.push_back(current);
+        inProcessor = false;
+    };
+    ForEachLine(text, [&](std::string_view line) {
+        std::string_view key, value;
+        if (!SplitField(line, key, value))
+            return;
+        if (key == "processor") {
+            finish();
+            current = CpuPackage{};
+            inProcessor = true;
+        } else if (key == "physical id") {
+            current.physicalId = std::string(value);
+        } else if (key == "model name") {
+            current.modelName = std::string(value);
+        } else if (key == "vendor_id") {
+            current.vendor = std::string(value);
+        } else if (key == "cpu MHz") {
+            current.mhz = unsigned(std::lround(std::strtod(std::string(value).c_str(), nullptr)));
+        }
+    });
+    finish();
+    return packages;
+}
+
+std::optional<std::uint64_t> ParseMemTotal(std::string_view text)
+{
+    std::optional<std::uint64_t> total;
+    ForEachLine(text, [&](std::string_view line) {
+        std::string_view key, value;
+        if (total || !SplitField(line, key, value) || key != "MemTotal")
+            return;
+        char* end = nullptr;
+        const std::string number(value);
+        const unsigned long long kib = std::strtoull(number.c_str(), &end, 10);
+        if (end != number.c_str() && Trim(end) == "kB")
+            total = std::uint64_t(kib) * 1024;
+    });
+    return total;
+}
+
+std::optional<std::int64_t> ParseBootTime(std::string_view text)
+{
+    std::optional<std::int64_t> boot;
+    ForEachLine(text, [&](std::string_view line) {
+        if (boot || !StartsWith(line, "btime "))
+            return;
+        const std::string number(Trim(line.substr(6)));
+        char* end = nullptr;
+        const long long seconds = std::strtoll(number.c_str(), &end, 10);
+        if (!number.empty() && *end == '\0' && seconds > 0)
+            boot = seconds;
+    });
+    return boot;
+}
+
+std::string CimDateTime(std::int64_t unixSeconds, int offsetMinutes)
+{
+    const std::time_t shifted = std::time_t(unixSeconds + std::int64_t(offsetMinutes) * 60);
+    std::tm fields{};
+    gmtime_r(&shifted, &fields);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d.000000%c%03d", fields.tm_year + 1900, fields.tm_mon + 1,
+                  fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec, offsetMinutes < 0 ? '-' : '+',
+                  std::abs(offsetMinutes) % 1000);
+    return text;
+}
+
+std::vector<InputDevice> ParseInputDevices(std::string_view text)
+{
+    std::vector<InputDevice> devices;
+    InputDevice current;
+    bool letters = false;
+    bool any = false;
+    std::string handlers;
+    auto finish = [&] {
+        if (any) {
+            // A keyboard's kbd handler alone is also on power buttons and hot keys: it takes
+            // the EV_KEY bitmap holding the letter keys (Q..P, 16-25) as well.
+            current.keyboard = handlers.find("kbd") != std::string::npos && letters;
+            current.pointing = handlers.find("mouse") != std::string::npos;
+            if (current.keyboard || current.pointing)
+                devices.push_back(current);
+        }
+        current = InputDevice{};
+        letters = any = false;
+        handlers.clear();
+    };
+    ForEachLine(text, [&](std::string_view line) {
+        if (line.empty()) {
+            finish();
+            return;
+        }
+        any = true;
+        auto field = [&](std::string_view prefix, std::string& out) {
+            if (!StartsWith(line, prefix))
+                return false;
+            out = std::string(line.substr(prefix.size()));
+            return true;
+        };
+        std::string value;
+        if (field("N: Name=", value)) {
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
+            current.name = value;
+        } else if (field("P: Phys=", value)) {
+            current.phys = value;
+        } else if (field("S: Sysfs=", value)) {
+            current.sysfs = value;
+        } else if (field("H: Handlers=", value)) {
+            handlers = value;
+        } else if (field("B: KEY=", value)) {
+            // Words of 64 bits, most significant first; keys 16-25 are in the last word.
+            const std::size_t space = value.rfind(' ');
+            const std::string last = value.substr(space == std::string::npos ? 0 : space + 1);
+            const unsigned long long bits = std::strtoull(last.c_str(), nullptr, 16);
+            letters = (bits & 0x3FF0000ull) == 0x3FF0000ull;
+        }
+    });
+    finish();
+    return devices;
+}
+
+std::string DiskInterface(std::string_view devicePath)
+{
+    auto has = [&](std::string_view part) { return devicePath.find(part) != std::string_view::npos; };
+    if (has("/usb"))
+        return "USB";
+    if (has("/firewire") || has("/fw"))
+        return "1394";
+    if (has("/ata"))
+        return "IDE";
+    return "SCSI";
+}
+
+std::vector<DpkgPackage> ParseDpkgStatus(std::string_view text)
+{
+    std::vector<DpkgPackage> packages;
+    DpkgPackage current;
+    bool installed = false;
+    auto finish = [&] {
+        if (installed && !current.name.empty())
+            packages.push_back(std::move(current));
+        current = DpkgPackage{};
+        installed = false;
+    };
+    ForEachLine(text, [&](std::string_view line) {
+        if (line.empty()) {
+            finish();
+            return;
+        }
+        if (line[0] == ' ' || line[0] == '\t')
+            return;  // a continuation line of a multi-line field
+        std::string_view key, value;
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos)
+            return;
+        key = line.substr(0, colon);
+        value = Trim(line.substr(colon + 1));
+        if (key == "Package")
+            current.name = std::string(value);
+        else if (key == "Architecture")
+            current.architecture = std::string(value);
+        else if (key == "Version")
+            current.version = std::string(value);
+        else if (key == "Maintainer")
+            current.maintainer = std::string(value);
+        else if (key == "Status")
+            installed = value.size() >= 10 && value.substr(value.size() - 10) == " installed";
+    });
+    finish();
+    return packages;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+// The Linux host's sources as plain data: each parser is a function of a file's text, so that a
+// table of real files' texts tests it.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// /etc/os-release: KEY=value lines, the value unquoted ("..." or '...', with \" \\ \$ \` escapes
+// inside double quotes); comments and malformed lines are skipped.
+std::map<std::string, std::string> ParseOsRelease(std::string_view text);
+
+// One processor package of /proc/cpuinfo (its "physical id"; a kernel that prints none, as some
+// virtual machines and ARM boards do, has one package).
+struct CpuPackage {
+    std::string physicalId;
+    std::string modelName;
+    std::string vendor;
+    unsigned logicalProcessors = 0;
+    unsigned mhz = 0;  // "cpu MHz" of its first logical processor, rounded
+};
+std::vector<CpuPackage> ParseCpuInfo(std::string_view text);
+
+// The "MemTotal:" line of /proc/meminfo in bytes.
+std::optional<std::uint64_t> ParseMemTotal(std::string_view text);
+
+// The "btime" line of /proc/stat: the boot time in seconds since 1970 (UTC).
+std::optional<std::int64_t> ParseBootTime(std::string_view text);
+
+// A CIM date-time (yyyymmddHHMMSS.000000+UUU) of a time in seconds since 1970, written in local
+// time with its offset from UTC in minutes.
+std::string CimDateTime(std::int64_t unixSeconds, int offsetMinutes);
+
+// A device of /proc/bus/input/devices that is a keyboard (handler "kbd" with the letter keys)
+// or a pointing device (handler "mouseN").
+struct InputDevice {
+    std::string name;
+    std::string phys;
+    std::string sysfs;
+    bool keyboard = false;
+    bool pointing = false;
+};
+std::vector<InputDevice> ParseInputDevices(std::string_view text);
+
+// The interface Windows names for a block device by the path of its device in /sys/devices:
+// "USB", "1394", "IDE" (ATA), "SCSI" (SCSI, SAS, virtio, NVMe, anything else).
+std::string DiskInterface(std::string_view devicePath);
+
+// One installed package of Debian's /var/lib/dpkg/status (paragraphs whose Status ends in
+// "installed").
+struct DpkgPackage {
+    std::string name;
+    std::string architecture;
+    std::string version;
+    std::string maintainer;
+};
+std::vector<DpkgPackage> ParseDpkgStatus(std::string_view text);
+
+// The first line of a file, without its line end (what /sys attributes hold).
+std::string FirstLine(std::string_view text);

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "platform/posix/host/HostText.h"
+
+namespace {
+
+TEST(HostText, OsReleaseValuesAreUnquoted)
+{
+    const auto fields = ParseOsRelease("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
+                                       "# a comment\n"
+                                       "ID=debian\n"
+                                       "NAME='Fedora Linux'\n"
+                                       "VARIANT=\"say \\\"hi\\\" \\\\ \\$x\"\n"
+                                       "BROKEN=\"no end\n"
+                                       "=nokey\r\n"
+                                       "VERSION_ID=12\r\n");
+    const std::map<std::string, std::string> expected = {{"PRETTY_NAME", "Debian GNU/Linux 12 (bookworm)"},
+                                                          {"ID", "debian"},
+                                                          {"NAME", "Fedora Linux"},
+                                                          {"VARIANT", "say \"hi\" \\ $x"},
+                                                          {"VERSION_ID", "12"}};
+    EXPECT_EQ(fields, expected);
+}
+
+TEST(HostText, CpuInfoGivesOnePackagePerPhysicalId)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        std::size_t packages;
+        unsigned logicalOfFirst;
+        const char* model;
+        unsigned mhz;
+    };
+    const Case cases[] = {
+        {"two logical processors of one package (this machine)",
+         "processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R) Xeon(R) Processor @ 2.00GHz\n"
+         "cpu MHz\t\t: 1995.311\nphysical id\t: 0\n\n"
+         "processor\t: 1\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R) Xeon(R) Processor @ 2.00GHz\n"
+         "cpu MHz\t\t: 1995.311\nphysical id\t: 0\n\n",
+         1, 2, "Intel(R) Xeon(R) Processor @ 2.00GHz", 1995},
+        {"two sockets",
+         "processor\t: 0\nmodel name\t: AMD EPYC 7302\ncpu MHz\t\t: 2999.6\nphysical id\t: 0\n\n"
+         "processor\t: 1\nmodel name\t: AMD EPYC 7302\ncpu MHz\t\t: 2999.6\nphysical id\t: 1\n\n",
+         2, 1, "AMD EPYC 7302", 3000},
+        {"no physical id (ARM, some virtual machines)",
+         "processor\t: 0\nBogoMIPS\t: 48.00\n\nprocessor\t: 1\nBogoMIPS\t: 48.00\n", 1, 2, "", 0},
+        {"empty", "", 0, 0, "", 0},
+    };
+    for (const Case& c : cases) {
+        const auto packages = ParseCpuInfo(c.text);
+        ASSERT_EQ(packages.size(), c.packages) << c.name;
+        if (packages.empty())
+            continue;
+        EXPECT_EQ(packages[0].logicalProcessors, c.logicalOfFirst) << c.name;
+        EXPECT_EQ(packages[0].modelName, c.model) << c.name;
+        EXPECT_EQ(packages[0].mhz, c.mhz) << c.name;
+    }
+}
+
+TEST(HostText, MemTotalAndBootTime)
+{
+    EXPECT_EQ(ParseMemTotal("MemTotal:       24683536 kB\nMemFree:        15311724 kB\n"), 24683536ull * 1024);
+    EXPECT_EQ(ParseMemTotal("MemFree:        15311724 kB\n"), std::nullopt);
+    EXPECT_EQ(ParseMemTotal("MemTotal:       lots\n"), std::nullopt);
+    EXPECT_EQ(ParseBootTime("cpu  1 2 3\nbtime 1797438186\nprocesses 9\n"), 1797438186);
+    EXPECT_EQ(ParseBootTime("cpu  1 2 3\n"), std::nullopt);
+    EXPECT_EQ(ParseBootTime("btime x\n"), std::nullopt);
+}
+
+TEST(HostText, CimDateTimeIsLocalTimeWithItsOffset)
+{
+    struct Case {
+        std::int64_t seconds;
+        int offset;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1797438186, 0, "20261216162306.000000+000"},
+        {1797438186, 60, "20261216172306.000000+060"},
+        {1797438186, -300, "20261216112306.000000-300"},
+        {0, 330, "19700101053000.000000+330"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CimDateTime(c.seconds, c.offset), c.expected) << c.offset;
+}
+
+TEST(HostText, InputDevicesAreKeyboardsWithLetterKeysAndMice)
+{
+    const char text[] =
+        "I: Bus=0019 Vendor=0000 Product=0001 Version=0000\nN: Name=\"Power Button\"\n"
+        "P: Phys=LNXPWRBN/button/input0\nS: Sysfs=/devices/LNXSYSTM:00/LNXPWRBN:00/input/input0\n"
+        "H: Handlers=kbd event0 \nB: KEY=10000000000000 0\n\n"
+        "I: Bus=0011 Vendor=0001 Product=0001 Version=ab41\nN: Name=\"AT Translated Set 2 keyboard\"\n"
+        "P: Phys=isa0060/serio0/input0\nS: Sysfs=/devices/platform/i8042/serio0/input/input1\n"
+        "H: Handlers=sysrq kbd event1 leds \nB: KEY=402000000 3803078f800d001 feffffdfffefffff fffffffffffffffe\n\n"
+        "I: Bus=0011 Vendor=0002 Product=0013 Version=0006\nN: Name=\"VirtualPS/2 VMware VMMouse\"\n"
+        "P: Phys=isa0060/serio1/input1\nS: Sysfs=/devices/platform/i8042/serio1/input/input4\n"
+        "H: Handlers=mouse0 event2 \nB: KEY=70000 0 0 0 0\n";
+    const auto devices = ParseInputDevices(text);
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0].name, "AT Translated Set 2 keyboard");
+    EXPECT_TRUE(devices[0].keyboard);
+    EXPECT_FALSE(devices[0].pointing);
+    EXPECT_EQ(devices[0].sysfs, "/devices/platform/i8042/serio0/input/input1");
+    EXPECT_EQ(devices[1].name, "VirtualPS/2 VMware VMMouse");
+    EXPECT_TRUE(devices[1].pointing);
+    EXPECT_EQ(devices[1].phys, "isa0060/serio1/input1");
+    EXPECT_TRUE(ParseInputDevices("").empty());
+}
+
+TEST(HostText, DiskInterfaceFromTheDevicePath)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"../devices/pci0000:00/0000:00:02.0/virtio1/block/vda", "SCSI"},
+        {"../devices/pci0000:00/0000:00:1f.2/ata1/host0/target0:0:0/0:0:0:0/block/sda", "IDE"},
+        {"../devices/pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0/block/sdb", "USB"},
+        {"../devices/pci0000:00/0000:00:1d.0/0000:3d:00.0/nvme/nvme0/nvme0n1", "SCSI"},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(DiskInterface(path), expected) << path;
+}
+
+TEST(HostText, DpkgStatusListsInstalledPackagesOnly)
+{
+    const char text[] = "Package: adduser\nStatus: install ok installed\nPriority: important\n"
+                        "Architecture: all\nVersion: 3.134\n"
+                        "Maintainer: Debian Adduser Developers <adduser@packages.debian.org>\n"
+                        "Description: add and remove users and groups\n"
+                        " This package includes the 'adduser' and 'deluser' commands.\n"
+                        " Package: not-a-field\n\n"
+                        "Package: removed-one\nStatus: deinstall ok config-files\nVersion: 1.0\n\n"
+                        "Package: half\nStatus: install reinstreq half-installed\nVersion: 2.0\n\n"
+                        "Package: libc6\r\nStatus: install ok installed\r\nArchitecture: amd64\r\n"
+                        "Version: 2.36-9+deb12u10\r\nMaintainer: GNU Libc Maintainers <debian-glibc@lists.debian.org>\r\n";
+    const auto packages = ParseDpkgStatus(text);
+    ASSERT_EQ(packages.size(), 2u);
+    EXPECT_EQ(packages[0].name, "adduser");
+    EXPECT_EQ(packages[0].version, "3.134");
+    EXPECT_EQ(packages[0].architecture, "all");
+    EXPECT_EQ(packages[0].maintainer, "Debian Adduser Developers <adduser@packages.debian.org>");
+    EXPECT_EQ(packages[1].name, "libc6");
+    EXPECT_EQ(packages[1].version, "2.36-9+deb12u10");
+}
+
+} // namespace
