@@ -143,4 +143,28 @@ TEST(HostText, DpkgStatusListsInstalledPackagesOnly)
     EXPECT_EQ(packages[1].version, "2.36-9+deb12u10");
 }
 
+TEST(HostText, PciIdsNameVendorAndDevice)
+{
+    const char database[] = "# comment\n1022  Advanced Micro Devices, Inc. [AMD]\n\t15d0  Raven/Raven2 Root Complex\n"
+                            "10de  NVIDIA Corporation\n\t1c82  GP107 [GeForce GTX 1050 Ti]\n\t\t1043 8613  PH-GTX1050TI-4G\n"
+                            "10df  Emulex Corporation\n\t1c83  Not the device\n";
+    struct Case {
+        const char* vendor;
+        const char* device;
+        const char* vendorName;
+        const char* deviceName;
+    };
+    const Case cases[] = {
+        {"10de", "1c82", "NVIDIA Corporation", "GP107 [GeForce GTX 1050 Ti]"},
+        {"10de", "1c83", "NVIDIA Corporation", ""},   // another vendor's device of that id
+        {"1043", "8613", "", ""},                      // a subsystem line is no device
+        {"abcd", "1c82", "", ""},
+    };
+    for (const Case& c : cases) {
+        const PciNames names = LookUpPciIds(database, c.vendor, c.device);
+        EXPECT_EQ(names.vendor, c.vendorName) << c.vendor << ":" << c.device;
+        EXPECT_EQ(names.device, c.deviceName) << c.vendor << ":" << c.device;
+    }
+}
+
 } // namespace

@@ -103,6 +103,12 @@ TEST(HostWmi, FirmwareIdentityAndInputDevicesOfADesktop)
                                        "input/input3|Name=Logitech USB Keyboard"});
     EXPECT_EQ(Rows(*wmi, "SELECT Name, DeviceInterface FROM Win32_PointingDevice"),
               std::vector<std::string>{"DeviceInterface=162|Name=Logitech USB Optical Mouse"});
+    // Display and audio functions of the PCI bus, named from pci.ids.
+    EXPECT_EQ(Rows(*wmi, "SELECT Name, DeviceID FROM Win32_VideoController"),
+              std::vector<std::string>{"DeviceID=0000:01:00.0|Name=NVIDIA Corporation GP107 [GeForce GTX 1050 Ti]"});
+    EXPECT_EQ(Rows(*wmi, "SELECT Name, Manufacturer FROM Win32_SoundDevice"),
+              std::vector<std::string>{
+                  "Manufacturer=NVIDIA Corporation|Name=NVIDIA Corporation GP107GL High Definition Audio Controller"});
     // No /etc/os-release, no /proc/cpuinfo: no operating system and no processor, never a failure.
     EXPECT_TRUE(Rows(*wmi, "SELECT Caption FROM Win32_OperatingSystem").empty());
     EXPECT_TRUE(Rows(*wmi, "SELECT Name FROM Win32_Processor").empty());

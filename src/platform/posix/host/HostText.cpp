@@ -272,3 +272,24 @@ std::vector<DpkgPackage> ParseDpkgStatus(std::string_view text)
     finish();
     return packages;
 }
+
+PciNames LookUpPciIds(std::string_view database, std::string_view vendorId, std::string_view deviceId)
+{
+    PciNames names;
+    bool inVendor = false;
+    ForEachLine(database, [&](std::string_view line) {
+        if (line.empty() || line[0] == '#' || !names.device.empty())
+            return;
+        if (line[0] != '\t') {
+            inVendor = false;
+            if (line.size() > 6 && line.substr(0, 4) == vendorId && line.substr(4, 2) == "  ") {
+                names.vendor = std::string(Trim(line.substr(6)));
+                inVendor = true;
+            }
+        } else if (inVendor && line.size() > 7 && line[1] != '\t' && line.substr(1, 4) == deviceId &&
+                   line.substr(5, 2) == "  ") {
+            names.device = std::string(Trim(line.substr(7)));
+        }
+    });
+    return names;
+}

@@ -60,5 +60,14 @@ struct DpkgPackage {
 };
 std::vector<DpkgPackage> ParseDpkgStatus(std::string_view text);
 
+// The vendor's and the device's names in a pci.ids database ("vvvv  Vendor" lines, device lines
+// indented by one tab, subsystems by two); empty for ids it does not name. Ids are four
+// lower-case hexadecimal digits.
+struct PciNames {
+    std::string vendor;
+    std::string device;
+};
+PciNames LookUpPciIds(std::string_view database, std::string_view vendorId, std::string_view deviceId);
+
 // The first line of a file, without its line end (what /sys attributes hold).
 std::string FirstLine(std::string_view text);

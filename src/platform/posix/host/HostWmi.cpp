@@ -81,6 +81,7 @@ public:
         BlockDevices();
         NetworkAdapters();
         InputDevices();
+        PciDevices();
     }
 
 private:
@@ -361,6 +362,54 @@ private:
                                               {u"Name", device.name}, {u"NumberOfButtons", std::nullopt},
                                               {u"Status", "OK"}});
             }
+        }
+    }
+
+    // Display (class 0x03) and multimedia audio (0x0401, 0x0403) functions of the PCI bus.
+    void PciDevices()
+    {
+        std::vector<std::string> addresses;
+        std::error_code error;
+        for (fs::directory_iterator it(m_root / "sys/bus/pci/devices", error), end; !error && it != end;
+             it.increment(error))
+            addresses.push_back(it->path().filename().string());
+        if (error) {
+            Missing((m_root / "sys/bus/pci/devices").string());
+            return;
+        }
+        std::sort(addresses.begin(), addresses.end());
+        std::optional<Text> database;
+        for (const std::string& address : addresses) {
+            const std::string base = "sys/bus/pci/devices/" + address + "/";
+            const std::string deviceClass = ReadLine(base + "class").value_or("");
+            const bool video = deviceClass.rfind("0x03", 0) == 0;
+            const bool sound = deviceClass.rfind("0x0401", 0) == 0 || deviceClass.rfind("0x0403", 0) == 0;
+            if (!video && !sound)
+                continue;
+            auto id = [&](const char* file) {
+                const std::string text = ReadLine(base + file).value_or("");
+                return text.size() == 6 ? text.substr(2) : text;  // "0x10de"
+            };
+            const std::string vendorId = id("vendor"), deviceId = id("device");
+            if (!database) {
+                database = Read("usr/share/misc/pci.ids");
+                if (!*database)
+                    *database = Read("usr/share/hwdata/pci.ids");
+            }
+            const PciNames names = *database ? LookUpPciIds(**database, vendorId, deviceId) : PciNames{};
+            const Text name = names.device.empty() ? Text(vendorId + ":" + deviceId)
+                                                   : Text((names.vendor.empty() ? "" : names.vendor + " ") + names.device);
+            const Text vendor = names.vendor.empty() ? std::nullopt : Text(names.vendor);
+            if (video)
+                Add(u"Win32_VideoController", {{u"Caption", name}, {u"CurrentHorizontalResolution", std::nullopt},
+                                               {u"CurrentNumberOfColors", std::nullopt},
+                                               {u"CurrentRefreshRate", std::nullopt},
+                                               {u"CurrentVerticalResolution", std::nullopt},
+                                               {u"DeviceID", address}, {u"DriverVersion", std::nullopt},
+                                               {u"Name", name}, {u"Status", "OK"}});
+            else
+                Add(u"Win32_SoundDevice", {{u"Caption", name}, {u"DeviceID", address}, {u"Manufacturer", vendor},
+                                           {u"Name", name}, {u"ProductName", name}, {u"Status", "OK"}});
         }
     }
 
