@@ -143,6 +143,60 @@ TEST(HostText, DpkgStatusListsInstalledPackagesOnly)
     EXPECT_EQ(packages[1].version, "2.36-9+deb12u10");
 }
 
+// A type 17 record of SMBIOS 2.8 (0x28 bytes) with its strings.
+std::string MemoryRecord(unsigned size, unsigned extendedMiB, unsigned char type, unsigned speed,
+                         std::initializer_list<const char*> strings)
+{
+    std::string record(0x28, '\0');
+    record[0] = 17;
+    record[1] = 0x28;
+    auto word = [&](std::size_t at, unsigned value) {
+        record[at] = char(value & 0xFF);
+        record[at + 1] = char(value >> 8 & 0xFF);
+    };
+    word(0x0C, size);
+    word(0x1C, extendedMiB & 0xFFFF);
+    word(0x1E, extendedMiB >> 16);
+    record[0x12] = char(type);
+    word(0x15, speed);
+    // Device locator, bank locator, manufacturer, serial number, asset tag, part number.
+    const unsigned char indexes[][2] = {{0x10, 1}, {0x11, 2}, {0x17, 3}, {0x18, 4}, {0x19, 5}, {0x1A, 6}};
+    for (const auto& [offset, index] : indexes)
+        record[offset] = char(index <= strings.size() ? index : 0);
+    for (const char* text : strings)
+        record += std::string(text) + '\0';
+    return record + (strings.size() ? std::string(1, '\0') : std::string(2, '\0'));
+}
+
+TEST(HostText, SmbiosMemoryDevicesAreTheFilledSlots)
+{
+    const std::string table =
+        std::string("\x00\x18\x00\x00\x01\x02\x00\xf0\x03\x7f\x80\x98\x8b\x3f\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                    "AMI\0F12\0\0", 0x18 + 9) +                                                   // BIOS, type 0
+        MemoryRecord(0x2000, 0, 0x1A, 3200, {"DIMM_A1", "BANK 0", "Samsung", "41A2B3C4", "Not Specified", "M378A1K43CB2-CTD "}) +
+        MemoryRecord(0, 0, 0x02, 0, {"DIMM_A2", "BANK 1", "NO DIMM"}) +                                // an empty slot
+        MemoryRecord(0x7FFF, 65536, 0x22, 4800, {}) +                                                 // DDR5, 64 GiB
+        MemoryRecord(0x8200, 0, 0x0F, 0, {"ONBOARD"}) +                                               // 512 KiB
+        std::string("\x7f\x04\x00\x01\0\0", 6) + MemoryRecord(0x2000, 0, 0x1A, 0, {"AFTER END"});
+    const auto devices = ParseSmbiosMemoryDevices(table);
+    ASSERT_EQ(devices.size(), 3u);
+    EXPECT_EQ(devices[0].deviceLocator, "DIMM_A1");
+    EXPECT_EQ(devices[0].bankLocator, "BANK 0");
+    EXPECT_EQ(devices[0].size, 8ull << 30);
+    EXPECT_EQ(devices[0].speed, 3200u);
+    EXPECT_EQ(devices[0].memoryType, 26u);  // DDR4
+    EXPECT_EQ(devices[0].manufacturer, "Samsung");
+    EXPECT_EQ(devices[0].serialNumber, "41A2B3C4");
+    EXPECT_EQ(devices[0].partNumber, "M378A1K43CB2-CTD");
+    EXPECT_EQ(devices[1].size, 64ull << 30);
+    EXPECT_EQ(devices[1].memoryType, 0u);  // DDR5 has no WMI number
+    EXPECT_EQ(devices[1].smbiosType, 0x22u);
+    EXPECT_EQ(devices[1].deviceLocator, "");
+    EXPECT_EQ(devices[2].size, 512ull << 10);
+    EXPECT_EQ(devices[2].memoryType, 17u);  // SDRAM
+    EXPECT_TRUE(ParseSmbiosMemoryDevices(table.substr(0, 30)).empty());
+}
+
 TEST(HostText, PciIdsNameVendorAndDevice)
 {
     const char database[] = "# comment\n1022  Advanced Micro Devices, Inc. [AMD]\n\t15d0  Raven/Raven2 Root Complex\n"

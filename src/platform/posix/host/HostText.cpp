@@ -293,3 +293,78 @@ PciNames LookUpPciIds(std::string_view database, std::string_view vendorId, std:
     });
     return names;
 }
+
+namespace {
+
+unsigned Word(std::string_view bytes, std::size_t at)
+{
+    return unsigned(std::uint8_t(bytes[at])) | unsigned(std::uint8_t(bytes[at + 1])) << 8;
+}
+
+// WMI's MemoryType of an SMBIOS memory type: the same list of names, numbered from 2 (DRAM) where
+// SMBIOS starts at 3, with DDR3 and later at their own numbers.
+unsigned WmiMemoryType(unsigned smbios)
+{
+    if (smbios >= 0x03 && smbios <= 0x14)
+        return smbios == 0x03 ? 2 : smbios + 2;
+    if (smbios == 0x18 || smbios == 0x19 || smbios == 0x1A)
+        return smbios;
+    return 0;
+}
+
+} // namespace
+
+std::vector<MemoryDevice> ParseSmbiosMemoryDevices(std::string_view table)
+{
+    std::vector<MemoryDevice> devices;
+    std::size_t at = 0;
+    while (at + 4 <= table.size()) {
+        const unsigned type = std::uint8_t(table[at]);
+        const std::size_t length = std::uint8_t(table[at + 1]);
+        if (length < 4 || at + length > table.size())
+            break;
+        const std::string_view record = table.substr(at, length);
+        // The strings follow the formatted part, each NUL-terminated, the set ended by a second NUL.
+        std::vector<std::string_view> strings;
+        std::size_t end = at + length;
+        while (end < table.size() && table[end] != '\0') {
+            const std::size_t nul = table.find('\0', end);
+            if (nul == std::string_view::npos)
+                return devices;
+            strings.push_back(table.substr(end, nul - end));
+            end = nul + 1;
+        }
+        if (strings.empty())
+            ++end;  // an empty set is two NULs
+        ++end;
+        auto text = [&](std::size_t offset) {
+            if (offset >= record.size())
+                return std::string();
+            const std::size_t index = std::uint8_t(record[offset]);
+            return index >= 1 && index <= strings.size() ? std::string(Trim(strings[index - 1])) : std::string();
+        };
+        if (type == 17 && length >= 0x15) {
+            const unsigned size = Word(record, 0x0C);
+            MemoryDevice device;
+            if (size == 0x7FFF && length >= 0x20)
+                device.size = std::uint64_t(Word(record, 0x1C) | std::uint64_t(Word(record, 0x1E)) << 16) << 20;
+            else if (size != 0xFFFF)
+                device.size = std::uint64_t(size & 0x7FFF) << ((size & 0x8000) ? 10 : 20);
+            if (device.size) {
+                device.deviceLocator = text(0x10);
+                device.bankLocator = text(0x11);
+                device.smbiosType = std::uint8_t(record[0x12]);
+                device.memoryType = WmiMemoryType(device.smbiosType);
+                device.speed = length >= 0x17 ? Word(record, 0x15) : 0;
+                device.manufacturer = text(0x17);
+                device.serialNumber = text(0x18);
+                device.partNumber = text(0x1A);
+                devices.push_back(std::move(device));
+            }
+        }
+        if (type == 127)
+            break;
+        at = end;
+    }
+    return devices;
+}

@@ -69,5 +69,21 @@ struct PciNames {
 };
 PciNames LookUpPciIds(std::string_view database, std::string_view vendorId, std::string_view deviceId);
 
+// A memory device (type 17) of the SMBIOS table (/sys/firmware/dmi/tables/DMI) that holds a
+// module; empty slots are left out. Sizes in bytes; memoryType in WMI's MemoryType enumeration
+// (0 for an SMBIOS type it does not name), smbiosType as the table gives it.
+struct MemoryDevice {
+    std::string deviceLocator;
+    std::string bankLocator;
+    std::uint64_t size = 0;
+    unsigned speed = 0;  // MT/s, 0 when unknown
+    unsigned memoryType = 0;
+    unsigned smbiosType = 0;
+    std::string manufacturer;
+    std::string serialNumber;
+    std::string partNumber;
+};
+std::vector<MemoryDevice> ParseSmbiosMemoryDevices(std::string_view table);
+
 // The first line of a file, without its line end (what /sys attributes hold).
 std::string FirstLine(std::string_view text);

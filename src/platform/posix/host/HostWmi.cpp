@@ -73,11 +73,12 @@ public:
         ComputerSystem(packages, memTotal);
         Firmware();
         Processors(packages);
-        if (memTotal)
+        if (!PhysicalMemory() && memTotal)
             Add(u"Win32_PhysicalMemory", {{u"BankLabel", std::nullopt}, {u"Capacity", std::to_string(*memTotal)},
                                           {u"Caption", "Physical Memory"}, {u"MemoryType", "0"},
                                           {u"Name", "Physical Memory"}, {u"SerialNumber", std::nullopt},
-                                          {u"SKU", std::nullopt}, {u"Status", std::nullopt}});
+                                          {u"SKU", std::nullopt}, {u"Speed", std::nullopt},
+                                          {u"SMBIOSMemoryType", std::nullopt}, {u"Status", std::nullopt}});
         BlockDevices();
         NetworkAdapters();
         InputDevices();
@@ -363,6 +364,29 @@ private:
                                               {u"Status", "OK"}});
             }
         }
+    }
+
+    // The memory modules of the SMBIOS table, readable by root only; false when it has none.
+    bool PhysicalMemory()
+    {
+        const Text table = Read("sys/firmware/dmi/tables/DMI");
+        const std::vector<MemoryDevice> devices = table ? ParseSmbiosMemoryDevices(*table) : std::vector<MemoryDevice>();
+        auto text = [](const std::string& value) { return value.empty() ? Text() : Text(value); };
+        for (const MemoryDevice& device : devices)
+            Add(u"Win32_PhysicalMemory", {{u"BankLabel", text(device.bankLocator)},
+                                          {u"Capacity", std::to_string(device.size)},
+                                          {u"Caption", "Physical Memory"},
+                                          {u"DeviceLocator", text(device.deviceLocator)},
+                                          {u"Manufacturer", text(device.manufacturer)},
+                                          {u"MemoryType", std::to_string(device.memoryType)},
+                                          {u"Name", "Physical Memory"},
+                                          {u"PartNumber", text(device.partNumber)},
+                                          {u"SerialNumber", text(device.serialNumber)},
+                                          {u"SKU", std::nullopt},
+                                          {u"Speed", device.speed ? Text(std::to_string(device.speed)) : std::nullopt},
+                                          {u"SMBIOSMemoryType", std::to_string(device.smbiosType)},
+                                          {u"Status", std::nullopt}});
+        return !devices.empty();
     }
 
     // Display (class 0x03) and multimedia audio (0x0401, 0x0403) functions of the PCI bus.
