@@ -19,6 +19,17 @@ namespace {
 
 const std::string kHosts = std::string(ASSETSCAN_TEST_DATA_DIR) + "/hosts/";
 
+// The log's lines but rpm's, whose presence depends on the machine the test runs on.
+std::vector<std::string> LinesButRpm(const CCapturingDebugger& log)
+{
+    std::vector<std::string> lines;
+    for (const auto& entry : log.entries) {
+        if (entry.text.rfind("CHostInstaller rpm ", 0) != 0)
+            lines.push_back(entry.text);
+    }
+    return lines;
+}
+
 std::string Software(const CSoftware& software)
 {
     TiXmlElement machine("machine");
@@ -61,7 +72,7 @@ TEST(HostInstaller, DebianPackagesThroughTheSoftwareList)
               "<item Manufacturer=\"GNU Libc Maintainers &lt;debian-glibc@lists.debian.org&gt;\" "
               "Version=\"2.36-9+deb12u15\" InstallDate=\"20250615000000.000000-000\" InstallState=\"5\">libc6</item>"
               "</software>");
-    EXPECT_TRUE(log.entries.empty());
+    EXPECT_TRUE(LinesButRpm(log).empty());
 }
 
 TEST(HostInstaller, AMissingDatabaseHoldsNoProductsAndSaysSoOnce)
@@ -71,8 +82,9 @@ TEST(HostInstaller, AMissingDatabaseHoldsNoProductsAndSaysSoOnce)
     CSoftware software(new CHostInstaller(root.Dir(), log), 28591);
     EXPECT_TRUE(software.ScanMsiForSoftware());
     EXPECT_EQ(Software(software), "<software />");
-    ASSERT_EQ(log.entries.size(), 1u);
-    EXPECT_EQ(log.entries[0].text.rfind("CHostInstaller cannot read ", 0), 0u);
+    const auto lines = LinesButRpm(log);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("CHostInstaller cannot read ", 0), 0u);
 }
 
 TEST(HostInstaller, UnknownCodesAndPropertiesAreRefusedAsTheInstallerDoes)

@@ -197,6 +197,21 @@ TEST(HostText, SmbiosMemoryDevicesAreTheFilledSlots)
     EXPECT_TRUE(ParseSmbiosMemoryDevices(table.substr(0, 30)).empty());
 }
 
+TEST(HostText, RpmQueryLines)
+{
+    const auto packages = ParseRpmQuery("bash\t5.2.26-3.fc40\tFedora Project\t1714000000\n"
+                                        "gpg-pubkey\t18b8e74c-62f2920f\t(none)\t1714000001\n"
+                                        "broken line without tabs\n"
+                                        "zlib\t1.3-1\tAcme\tlater\n");
+    ASSERT_EQ(packages.size(), 3u);
+    EXPECT_EQ(packages[0].name, "bash");
+    EXPECT_EQ(packages[0].version, "5.2.26-3.fc40");
+    EXPECT_EQ(packages[0].vendor, "Fedora Project");
+    EXPECT_EQ(packages[0].installTime, 1714000000);
+    EXPECT_EQ(packages[1].vendor, "");
+    EXPECT_EQ(packages[2].installTime, 0);
+}
+
 TEST(HostText, PciIdsNameVendorAndDevice)
 {
     const char database[] = "# comment\n1022  Advanced Micro Devices, Inc. [AMD]\n\t15d0  Raven/Raven2 Root Complex\n"

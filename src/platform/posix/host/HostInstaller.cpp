@@ -1,7 +1,12 @@
 #include "platform/posix/host/HostInstaller.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -79,7 +84,67 @@ std::vector<CHostInstaller::Product> ReadDpkgProducts(const std::string& root, C
     return products;
 }
 
-CHostInstaller::CHostInstaller(const std::string& root, CDebugger& log) : m_products(ReadDpkgProducts(root, log)) {}
+extern char** environ;
+
+std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CDebugger& log)
+{
+    // The arguments go to rpm as they are, never through a shell.
+    std::vector<std::string> arguments = {"rpm", "-qa", "--qf", kRpmQueryFormat};
+    if (!root.empty() && root != "/") {
+        arguments.push_back("--root");
+        arguments.push_back(root);
+    }
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, "rpm", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        log.Write("CHostInstaller rpm is not installed");
+        return {};
+    }
+    std::string text;
+    char buffer[65536];
+    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        text.append(buffer, std::size_t(got));
+    }
+    close(out[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        log.Write("CHostInstaller rpm -qa failed");
+        return {};
+    }
+    std::vector<CHostInstaller::Product> products;
+    for (const RpmPackage& package : ParseRpmQuery(text))
+        products.push_back({Wide(package.name), Wide(package.version), Wide(package.vendor),
+                            package.installTime ? LocalDate(std::time_t(package.installTime)) : std::u16string()});
+    return products;
+}
+
+CHostInstaller::CHostInstaller(const std::string& root, CDebugger& log) : m_products(ReadDpkgProducts(root, log))
+{
+    std::vector<Product> rpm = ReadRpmProducts(root, log);
+    m_products.insert(m_products.end(), std::make_move_iterator(rpm.begin()), std::make_move_iterator(rpm.end()));
+}
 
 const CHostInstaller::Product* CHostInstaller::Find(LPCWSTR product) const
 {

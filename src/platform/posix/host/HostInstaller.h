@@ -2,10 +2,11 @@
 
 // The installed packages of this Linux host behind the installer seam, so that the software
 // list merges and orders them as it does Windows Installer products: Debian's package database
-// below a root directory. Each package is a product whose code is made up from its position;
-// name, version (VersionString), maintainer (Publisher) and the date its file list was last
-// written (InstallDate, yyyymmdd local time) are its properties; its state is "installed".
-// A database that is missing or unreadable holds no products and says so once in the debug log.
+// below a root directory, then RPM's where rpm is installed. Each package is a product whose
+// code is made up from its position; name, version (VersionString), maintainer or vendor
+// (Publisher) and its install date (InstallDate, yyyymmdd local time) are its properties; its
+// state is "installed". A database that is missing or unreadable holds no products and says so
+// once in the debug log.
 
 #include <string>
 #include <vector>
@@ -42,3 +43,7 @@ private:
 // The products of Debian's database: the installed packages of /var/lib/dpkg/status with the
 // local date of their /var/lib/dpkg/info/<package>[:<architecture>].list.
 std::vector<CHostInstaller::Product> ReadDpkgProducts(const std::string& root, CDebugger& log);
+
+// The packages `rpm -qa` lists (with --root for another root than "/"): vendor as publisher, the
+// local date of the install time; none, with a line in the debug log, without rpm or when it fails.
+std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CDebugger& log);

@@ -368,3 +368,25 @@ std::vector<MemoryDevice> ParseSmbiosMemoryDevices(std::string_view table)
     }
     return devices;
 }
+
+std::vector<RpmPackage> ParseRpmQuery(std::string_view text)
+{
+    std::vector<RpmPackage> packages;
+    ForEachLine(text, [&](std::string_view line) {
+        std::vector<std::string_view> fields;
+        for (std::size_t tab; (tab = line.find('\t')) != std::string_view::npos; line.remove_prefix(tab + 1))
+            fields.push_back(line.substr(0, tab));
+        fields.push_back(line);
+        if (fields.size() != 4 || fields[0].empty())
+            return;
+        auto value = [](std::string_view field) { return field == "(none)" ? std::string() : std::string(field); };
+        RpmPackage package{std::string(fields[0]), value(fields[1]), value(fields[2]), 0};
+        const std::string time(fields[3]);
+        char* end = nullptr;
+        const long long seconds = std::strtoll(time.c_str(), &end, 10);
+        if (!time.empty() && *end == '\0' && seconds > 0)
+            package.installTime = seconds;
+        packages.push_back(std::move(package));
+    });
+    return packages;
+}

@@ -85,5 +85,16 @@ struct MemoryDevice {
 };
 std::vector<MemoryDevice> ParseSmbiosMemoryDevices(std::string_view table);
 
+// One package of `rpm -qa --qf` with kRpmQueryFormat: name, version-release, vendor and install
+// time (seconds since 1970) separated by tabs, one package a line. rpm's "(none)" is empty.
+constexpr char kRpmQueryFormat[] = "%{NAME}\\t%{VERSION}-%{RELEASE}\\t%{VENDOR}\\t%{INSTALLTIME}\\n";
+struct RpmPackage {
+    std::string name;
+    std::string version;
+    std::string vendor;
+    std::int64_t installTime = 0;
+};
+std::vector<RpmPackage> ParseRpmQuery(std::string_view text);
+
 // The first line of a file, without its line end (what /sys attributes hold).
 std::string FirstLine(std::string_view text);
