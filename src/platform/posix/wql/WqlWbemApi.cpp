@@ -20,8 +20,6 @@ bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view suffix)
     return text.size() >= suffix.size() && WqlSameName(text.substr(text.size() - suffix.size()), suffix);
 }
 
-} // namespace
-
 class CWqlWbemApi : public CWbemApi {
 public:
     CWqlWbemApi(std::shared_ptr<const CWqlProvider> provider, CWqlRefusalSink refused)
@@ -39,7 +37,7 @@ public:
         *services = nullptr;
         if (!Is(locator, Kind::Locator) || !nameSpace)
             return kInvalidArg;
-        // Any host names this machine: the recording is the machine that is asked.
+        // Any host names this machine: the provider is the machine that is asked.
         if (!EndsWithIgnoringCase(*reinterpret_cast<std::u16string*>(nameSpace), u"ROOT\\CIMV2"))
             return kInvalidNamespace;
         *services = Add(Kind::Services);
@@ -179,6 +177,8 @@ private:
     CWqlRefusalSink m_refused;
     std::map<Object, std::unique_ptr<Entry>> m_objects;
 };
+
+} // namespace
 
 CWbemApi* NewWqlWbemApi(std::shared_ptr<const CWqlProvider> provider, CWqlRefusalSink refused)
 {
