@@ -82,10 +82,20 @@ void CScanDB::SetSaveFile(const CWString& path, bool autoscan, bool forceVMAsset
     }
 }
 
+namespace {
+CScanDB::MachineFactory& DefaultMachineFactory()
+{
+    static CScanDB::MachineFactory factory;
+    return factory;
+}
+} // namespace
+
+void CScanDB::SetDefaultMachineFactory(MachineFactory factory) { DefaultMachineFactory() = std::move(factory); }
+
 CMachine* CScanDB::AddMachine(const CWString& ip, const CWString& name, const CWString& domain, long& errorCode)
 {
-    auto* machine = m_newMachine ? m_newMachine(ip, name, domain)
-                                 : new CMachine(ip, name, domain, CMachine::kDocumentCodePage);
+    const MachineFactory& factory = m_newMachine ? m_newMachine : DefaultMachineFactory();
+    auto* machine = factory ? factory(ip, name, domain) : new CMachine(ip, name, domain, CMachine::kDocumentCodePage);
     if (!machine->GetMachine()) {
         HD_GetDebugger().WriteW(u"CScanDB::AddMachine pMachine->GetMachine()==nullptr");
         errorCode = kErrorNoMachineElement;

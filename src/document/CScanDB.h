@@ -45,6 +45,9 @@ public:
     // by default a machine with the platform's objects and the inventory's steps.
     using MachineFactory = std::function<CMachine*(const CWString& ip, const CWString& name, const CWString& domain)>;
     void SetMachineFactory(MachineFactory factory) { m_newMachine = std::move(factory); }
+    // The factory of every database given none of its own: a platform entry point whose machine
+    // answers from other sources than the platform's objects sets it once at start-up.
+    static void SetDefaultMachineFactory(MachineFactory factory);
     // Prints the machine element into the open document and remembers its MAC addresses.
     virtual void PrintMachine(CMachine* machine);
     // Writes the closing text and closes the document; nothing when it is closed already.

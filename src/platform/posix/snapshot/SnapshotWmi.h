@@ -38,7 +38,6 @@ private:
     std::map<std::u16string, std::pair<std::u16string, std::vector<CWqlInstance>>> m_classes;  // by folded name
     std::shared_ptr<RefusalList> m_refusals = std::make_shared<RefusalList>();
 
-    friend class CSnapshotWbemApi;
 };
 
 // The class a dump's file name names: the text after the last "-" (or the whole name) before

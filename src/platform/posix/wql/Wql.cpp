@@ -448,3 +448,5 @@ CWqlResult ExecuteWql(const std::u16string& text, const CWqlProvider& provider)
     }
     return result;
 }
+
+bool WqlSameName(std::u16string_view a, std::u16string_view b) { return Same(a, b); }

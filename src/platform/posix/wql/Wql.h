@@ -14,6 +14,7 @@
 // ASSOCIATORS OF, REFERENCES OF, ISA, GROUP, ...) is refused with a reason, never answered.
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,5 +44,8 @@ struct CWqlResult {
     // True when the query uses a form this subset does not support (the caller says so loudly).
     bool unsupported = false;
 };
+
+// Names compared as WMI compares them: ignoring the case of ASCII and Latin-1 letters.
+bool WqlSameName(std::u16string_view a, std::u16string_view b);
 
 CWqlResult ExecuteWql(const std::u16string& query, const CWqlProvider& provider);

@@ -1,0 +1,392 @@
+#include "platform/posix/host/HostText.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+std::string_view Trim(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// Calls `line` for each line of text, without its line end.
+template <typename Function>
+void ForEachLine(std::string_view text, Function line)
+{
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view each = text.substr(0, end);
+        if (!each.empty() && each.back() == '\r')
+            each.remove_suffix(1);
+        line(each);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+}
+
+// "key : value" of /proc/cpuinfo and /proc/meminfo.
+bool SplitField(std::string_view line, std::string_view& key, std::string_view& value)
+{
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos)
+        return false;
+    key = Trim(line.substr(0, colon));
+    value = Trim(line.substr(colon + 1));
+    return true;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+} // namespace
+
+std::string FirstLine(std::string_view text)
+{
+    std::string_view line = text.substr(0, text.find('\n'));
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return std::string(line);
+}
+
+std::map<std::string, std::string> ParseOsRelease(std::string_view text)
+{
+    std::map<std::string, std::string> fields;
+    ForEachLine(text, [&](std::string_view line) {
+        line = Trim(line);
+        const std::size_t equals = line.find('=');
+        if (line.empty() || line[0] == '#' || equals == std::string_view::npos || equals == 0)
+            return;
+        const std::string_view raw = line.substr(equals + 1);
+        std::string value;
+        if (!raw.empty() && (raw[0] == '"' || raw[0] == '\'')) {
+            const char quote = raw[0];
+            std::size_t i = 1;
+            for (; i < raw.size() && raw[i] != quote; ++i) {
+                if (quote == '"' && raw[i] == '\\' && i + 1 < raw.size() &&
+                    std::string_view("\"\\$`").find(raw[i + 1]) != std::string_view::npos)
+                    ++i;
+                value += raw[i];
+            }
+            if (i >= raw.size())
+                return;  // no closing quote
+        } else {
+            value = std::string(raw);
+        }
+        fields[std::string(line.substr(0, equals))] = value;
+    });
+    return fields;
+}
+
+std::vector<CpuPackage> ParseCpuInfo(std::string_view text)
+{
+    std::vector<CpuPackage> packages;
+    CpuPackage current;
+    bool inProcessor = false;
+    auto finish = [&] {
+        if (!inProcessor)
+            return;
+        for (CpuPackage& package : packages) {
+            if (package.physicalId == current.physicalId) {
+                ++package.logicalProcessors;
+                inProcessor = false;
+                return;
+            }
+        }
+        current.logicalProcessors = 1;
+        packages.push_back(current);
+        inProcessor = false;
+    };
+    ForEachLine(text, [&](std::string_view line) {
+        std::string_view key, value;
+        if (!SplitField(line, key, value))
+            return;
+        if (key == "processor") {
+            finish();
+            current = CpuPackage{};
+            inProcessor = true;
+        } else if (key == "physical id") {
+            current.physicalId = std::string(value);
+        } else if (key == "model name") {
+            current.modelName = std::string(value);
+        } else if (key == "vendor_id") {
+            current.vendor = std::string(value);
+        } else if (key == "cpu MHz") {
+            current.mhz = unsigned(std::lround(std::strtod(std::string(value).c_str(), nullptr)));
+        }
+    });
+    finish();
+    return packages;
+}
+
+std::optional<std::uint64_t> ParseMemTotal(std::string_view text)
+{
+    std::optional<std::uint64_t> total;
+    ForEachLine(text, [&](std::string_view line) {
+        std::string_view key, value;
+        if (total || !SplitField(line, key, value) || key != "MemTotal")
+            return;
+        char* end = nullptr;
+        const std::string number(value);
+        const unsigned long long kib = std::strtoull(number.c_str(), &end, 10);
+        if (end != number.c_str() && Trim(end) == "kB")
+            total = std::uint64_t(kib) * 1024;
+    });
+    return total;
+}
+
+std::optional<std::int64_t> ParseBootTime(std::string_view text)
+{
+    std::optional<std::int64_t> boot;
+    ForEachLine(text, [&](std::string_view line) {
+        if (boot || !StartsWith(line, "btime "))
+            return;
+        const std::string number(Trim(line.substr(6)));
+        char* end = nullptr;
+        const long long seconds = std::strtoll(number.c_str(), &end, 10);
+        if (!number.empty() && *end == '\0' && seconds > 0)
+            boot = seconds;
+    });
+    return boot;
+}
+
+std::string CimDateTime(std::int64_t unixSeconds, int offsetMinutes)
+{
+    const std::time_t shifted = std::time_t(unixSeconds + std::int64_t(offsetMinutes) * 60);
+    std::tm fields{};
+    gmtime_r(&shifted, &fields);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d.000000%c%03d", fields.tm_year + 1900, fields.tm_mon + 1,
+                  fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec, offsetMinutes < 0 ? '-' : '+',
+                  std::abs(offsetMinutes) % 1000);
+    return text;
+}
+
+std::vector<InputDevice> ParseInputDevices(std::string_view text)
+{
+    std::vector<InputDevice> devices;
+    InputDevice current;
+    bool letters = false;
+    bool any = false;
+    std::string handlers;
+    auto finish = [&] {
+        if (any) {
+            // A keyboard's kbd handler alone is also on power buttons and hot keys: it takes
+            // the EV_KEY bitmap holding the letter keys (Q..P, 16-25) as well.
+            current.keyboard = handlers.find("kbd") != std::string::npos && letters;
+            current.pointing = handlers.find("mouse") != std::string::npos;
+            if (current.keyboard || current.pointing)
+                devices.push_back(current);
+        }
+        current = InputDevice{};
+        letters = any = false;
+        handlers.clear();
+    };
+    ForEachLine(text, [&](std::string_view line) {
+        if (line.empty()) {
+            finish();
+            return;
+        }
+        any = true;
+        auto field = [&](std::string_view prefix, std::string& out) {
+            if (!StartsWith(line, prefix))
+                return false;
+            out = std::string(line.substr(prefix.size()));
+            return true;
+        };
+        std::string value;
+        if (field("N: Name=", value)) {
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
+            current.name = value;
+        } else if (field("P: Phys=", value)) {
+            current.phys = value;
+        } else if (field("S: Sysfs=", value)) {
+            current.sysfs = value;
+        } else if (field("H: Handlers=", value)) {
+            handlers = value;
+        } else if (field("B: KEY=", value)) {
+            // Words of 64 bits, most significant first; keys 16-25 are in the last word.
+            const std::size_t space = value.rfind(' ');
+            const std::string last = value.substr(space == std::string::npos ? 0 : space + 1);
+            const unsigned long long bits = std::strtoull(last.c_str(), nullptr, 16);
+            letters = (bits & 0x3FF0000ull) == 0x3FF0000ull;
+        }
+    });
+    finish();
+    return devices;
+}
+
+std::string DiskInterface(std::string_view devicePath)
+{
+    auto has = [&](std::string_view part) { return devicePath.find(part) != std::string_view::npos; };
+    if (has("/usb"))
+        return "USB";
+    if (has("/firewire") || has("/fw"))
+        return "1394";
+    if (has("/ata"))
+        return "IDE";
+    return "SCSI";
+}
+
+std::vector<DpkgPackage> ParseDpkgStatus(std::string_view text)
+{
+    std::vector<DpkgPackage> packages;
+    DpkgPackage current;
+    bool installed = false;
+    auto finish = [&] {
+        if (installed && !current.name.empty())
+            packages.push_back(std::move(current));
+        current = DpkgPackage{};
+        installed = false;
+    };
+    ForEachLine(text, [&](std::string_view line) {
+        if (line.empty()) {
+            finish();
+            return;
+        }
+        if (line[0] == ' ' || line[0] == '\t')
+            return;  // a continuation line of a multi-line field
+        std::string_view key, value;
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos)
+            return;
+        key = line.substr(0, colon);
+        value = Trim(line.substr(colon + 1));
+        if (key == "Package")
+            current.name = std::string(value);
+        else if (key == "Architecture")
+            current.architecture = std::string(value);
+        else if (key == "Version")
+            current.version = std::string(value);
+        else if (key == "Maintainer")
+            current.maintainer = std::string(value);
+        else if (key == "Status")
+            installed = value.size() >= 10 && value.substr(value.size() - 10) == " installed";
+    });
+    finish();
+    return packages;
+}
+
+PciNames LookUpPciIds(std::string_view database, std::string_view vendorId, std::string_view deviceId)
+{
+    PciNames names;
+    bool inVendor = false;
+    ForEachLine(database, [&](std::string_view line) {
+        if (line.empty() || line[0] == '#' || !names.device.empty())
+            return;
+        if (line[0] != '\t') {
+            inVendor = false;
+            if (line.size() > 6 && line.substr(0, 4) == vendorId && line.substr(4, 2) == "  ") {
+                names.vendor = std::string(Trim(line.substr(6)));
+                inVendor = true;
+            }
+        } else if (inVendor && line.size() > 7 && line[1] != '\t' && line.substr(1, 4) == deviceId &&
+                   line.substr(5, 2) == "  ") {
+            names.device = std::string(Trim(line.substr(7)));
+        }
+    });
+    return names;
+}
+
+namespace {
+
+unsigned Word(std::string_view bytes, std::size_t at)
+{
+    return unsigned(std::uint8_t(bytes[at])) | unsigned(std::uint8_t(bytes[at + 1])) << 8;
+}
+
+// WMI's MemoryType of an SMBIOS memory type: the same list of names, numbered from 2 (DRAM) where
+// SMBIOS starts at 3, with DDR3 and later at their own numbers.
+unsigned WmiMemoryType(unsigned smbios)
+{
+    if (smbios >= 0x03 && smbios <= 0x14)
+        return smbios == 0x03 ? 2 : smbios + 2;
+    if (smbios == 0x18 || smbios == 0x19 || smbios == 0x1A)
+        return smbios;
+    return 0;
+}
+
+} // namespace
+
+std::vector<MemoryDevice> ParseSmbiosMemoryDevices(std::string_view table)
+{
+    std::vector<MemoryDevice> devices;
+    std::size_t at = 0;
+    while (at + 4 <= table.size()) {
+        const unsigned type = std::uint8_t(table[at]);
+        const std::size_t length = std::uint8_t(table[at + 1]);
+        if (length < 4 || at + length > table.size())
+            break;
+        const std::string_view record = table.substr(at, length);
+        // The strings follow the formatted part, each NUL-terminated, the set ended by a second NUL.
+        std::vector<std::string_view> strings;
+        std::size_t end = at + length;
+        while (end < table.size() && table[end] != '\0') {
+            const std::size_t nul = table.find('\0', end);
+            if (nul == std::string_view::npos)
+                return devices;
+            strings.push_back(table.substr(end, nul - end));
+            end = nul + 1;
+        }
+        if (strings.empty())
+            ++end;  // an empty set is two NULs
+        ++end;
+        auto text = [&](std::size_t offset) {
+            if (offset >= record.size())
+                return std::string();
+            const std::size_t index = std::uint8_t(record[offset]);
+            return index >= 1 && index <= strings.size() ? std::string(Trim(strings[index - 1])) : std::string();
+        };
+        if (type == 17 && length >= 0x15) {
+            const unsigned size = Word(record, 0x0C);
+            MemoryDevice device;
+            if (size == 0x7FFF && length >= 0x20)
+                device.size = std::uint64_t(Word(record, 0x1C) | std::uint64_t(Word(record, 0x1E)) << 16) << 20;
+            else if (size != 0xFFFF)
+                device.size = std::uint64_t(size & 0x7FFF) << ((size & 0x8000) ? 10 : 20);
+            if (device.size) {
+                device.deviceLocator = text(0x10);
+                device.bankLocator = text(0x11);
+                device.smbiosType = std::uint8_t(record[0x12]);
+                device.memoryType = WmiMemoryType(device.smbiosType);
+                device.speed = length >= 0x17 ? Word(record, 0x15) : 0;
+                device.manufacturer = text(0x17);
+                device.serialNumber = text(0x18);
+                device.partNumber = text(0x1A);
+                devices.push_back(std::move(device));
+            }
+        }
+        if (type == 127)
+            break;
+        at = end;
+    }
+    return devices;
+}
+
+std::vector<RpmPackage> ParseRpmQuery(std::string_view text)
+{
+    std::vector<RpmPackage> packages;
+    ForEachLine(text, [&](std::string_view line) {
+        std::vector<std::string_view> fields;
+        for (std::size_t tab; (tab = line.find('\t')) != std::string_view::npos; line.remove_prefix(tab + 1))
+            fields.push_back(line.substr(0, tab));
+        fields.push_back(line);
+        if (fields.size() != 4 || fields[0].empty())
+            return;
+        auto value = [](std::string_view field) { return field == "(none)" ? std::string() : std::string(field); };
+        RpmPackage package{std::string(fields[0]), value(fields[1]), value(fields[2]), 0};
+        const std::string time(fields[3]);
+        char* end = nullptr;
+        const long long seconds = std::strtoll(time.c_str(), &end, 10);
+        if (!time.empty() && *end == '\0' && seconds > 0)
+            package.installTime = seconds;
+        packages.push_back(std::move(package));
+    });
+    return packages;
+}

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "inventory/CSoftware.h"
+#include "platform/posix/host/HostInstaller.h"
+#include "support/CapturingDebugger.h"
+#include "support/TempDir.h"
+#include "support/TimeZone.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kHosts = std::string(ASSETSCAN_TEST_DATA_DIR) + "/hosts/";
+
+// The log's lines but rpm's, whose presence depends on the machine the test runs on.
+std::vector<std::string> LinesButRpm(const CCapturingDebugger& log)
+{
+    std::vector<std::string> lines;
+    for (const auto& entry : log.entries) {
+        if (entry.text.rfind("CHostInstaller rpm ", 0) != 0)
+            lines.push_back(entry.text);
+    }
+    return lines;
+}
+
+std::string Software(const CSoftware& software)
+{
+    TiXmlElement machine("machine");
+    const TiXmlElement* element = software.WriteTo(&machine);
+    TiXmlPrinter printer;
+    printer.SetStreamPrinting();
+    element->Accept(&printer);
+    return printer.CStr();
+}
+
+void SetModified(const fs::path& file, std::time_t time)
+{
+    const struct timespec times[2] = {{time, 0}, {time, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
+}
+
+// Installed packages only, each architecture of a package merged into one item as the software
+// list merges products of one name; the file list's date, found also under <name>:<arch>.list.
+TEST(HostInstaller, DebianPackagesThroughTheSoftwareList)
+{
+    TempDir root;
+    const fs::path dpkg = fs::path(root.Path()) / "var/lib/dpkg";
+    fs::create_directories(dpkg);
+    fs::copy(kHosts + "debian-vm/var/lib/dpkg", dpkg, fs::copy_options::recursive);
+    SetModified(dpkg / "info/adduser.list", 1700000000);                  // 2023-11-14 22:13 UTC
+    SetModified(dpkg / "info/binutils-common:amd64.list", 1750000000);    // 2025-06-15 15:06 UTC
+    SetModified(dpkg / "info/libc6:amd64.list", 1750000000);
+
+    ScopedTimeZone zone("UTC");
+    CCapturingDebugger log;
+    CSoftware software(new CHostInstaller(root.Dir(), log), 28591);
+    software.Add(SoftwareItem(CWString(u"libc6"), CWString(u"2.31"), CWString()));
+    EXPECT_TRUE(software.ScanMsiForSoftware());
+    EXPECT_EQ(Software(software),
+              "<software>"
+              "<item Manufacturer=\"Debian Adduser Developers &lt;adduser@packages.debian.org&gt;\" Version=\"3.134\" "
+              "InstallDate=\"20231114000000.000000-000\" InstallState=\"5\">adduser</item>"
+              "<item Manufacturer=\"Matthias Klose &lt;doko@debian.org&gt;\" Version=\"2.40-2\" "
+              "InstallDate=\"20250615000000.000000-000\" InstallState=\"5\">binutils-common</item>"
+              "<item Manufacturer=\"GNU Libc Maintainers &lt;debian-glibc@lists.debian.org&gt;\" "
+              "Version=\"2.36-9+deb12u15\" InstallDate=\"20250615000000.000000-000\" InstallState=\"5\">libc6</item>"
+              "</software>");
+    EXPECT_TRUE(LinesButRpm(log).empty());
+}
+
+TEST(HostInstaller, AMissingDatabaseHoldsNoProductsAndSaysSoOnce)
+{
+    TempDir root;
+    CCapturingDebugger log;
+    CSoftware software(new CHostInstaller(root.Dir(), log), 28591);
+    EXPECT_TRUE(software.ScanMsiForSoftware());
+    EXPECT_EQ(Software(software), "<software />");
+    const auto lines = LinesButRpm(log);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("CHostInstaller cannot read ", 0), 0u);
+}
+
+TEST(HostInstaller, UnknownCodesAndPropertiesAreRefusedAsTheInstallerDoes)
+{
+    CHostInstaller installer({{u"adduser", u"3.134", u"Debian", u"20231114"}});
+    char16_t code[39];
+    ASSERT_EQ(installer.MsiEnumProductsW(0, code), UINT(ERROR_SUCCESS));
+    EXPECT_EQ(installer.MsiEnumProductsW(1, code), UINT(ERROR_NO_MORE_ITEMS));
+    char16_t value[8];
+    DWORD length = 8;
+    EXPECT_EQ(installer.MsiGetProductInfoW(code, u"VersionString", value, &length), UINT(ERROR_SUCCESS));
+    EXPECT_EQ(std::u16string(value), u"3.134");
+    length = 3;
+    EXPECT_EQ(installer.MsiGetProductInfoW(code, u"VersionString", value, &length), UINT(ERROR_MORE_DATA));
+    EXPECT_EQ(length, 5u);
+    EXPECT_EQ(installer.MsiGetProductInfoW(code, u"Language", value, &length), UINT(ERROR_UNKNOWN_PROPERTY));
+    EXPECT_EQ(installer.MsiGetProductInfoW(u"{00000000-0000-0000-0000-000000000001}", u"VersionString", value, &length),
+              UINT(ERROR_UNKNOWN_PRODUCT));
+    EXPECT_EQ(installer.MsiQueryProductStateW(u"{0000000-0000-0000-0000-000000000000}"), INSTALLSTATE_UNKNOWN);
+    EXPECT_EQ(installer.MsiQueryProductStateW(code), INSTALLSTATE_DEFAULT);
+}
+
+} // namespace

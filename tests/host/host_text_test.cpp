@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include "platform/posix/host/HostText.h"
+
+namespace {
+
+TEST(HostText, OsReleaseValuesAreUnquoted)
+{
+    const auto fields = ParseOsRelease("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
+                                       "# a comment\n"
+                                       "ID=debian\n"
+                                       "NAME='Fedora Linux'\n"
+                                       "VARIANT=\"say \\\"hi\\\" \\\\ \\$x\"\n"
+                                       "BROKEN=\"no end\n"
+                                       "=nokey\r\n"
+                                       "VERSION_ID=12\r\n");
+    const std::map<std::string, std::string> expected = {{"PRETTY_NAME", "Debian GNU/Linux 12 (bookworm)"},
+                                                          {"ID", "debian"},
+                                                          {"NAME", "Fedora Linux"},
+                                                          {"VARIANT", "say \"hi\" \\ $x"},
+                                                          {"VERSION_ID", "12"}};
+    EXPECT_EQ(fields, expected);
+}
+
+TEST(HostText, CpuInfoGivesOnePackagePerPhysicalId)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        std::size_t packages;
+        unsigned logicalOfFirst;
+        const char* model;
+        unsigned mhz;
+    };
+    const Case cases[] = {
+        {"two logical processors of one package (this machine)",
+         "processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R) Xeon(R) Processor @ 2.00GHz\n"
+         "cpu MHz\t\t: 1995.311\nphysical id\t: 0\n\n"
+         "processor\t: 1\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R) Xeon(R) Processor @ 2.00GHz\n"
+         "cpu MHz\t\t: 1995.311\nphysical id\t: 0\n\n",
+         1, 2, "Intel(R) Xeon(R) Processor @ 2.00GHz", 1995},
+        {"two sockets",
+         "processor\t: 0\nmodel name\t: AMD EPYC 7302\ncpu MHz\t\t: 2999.6\nphysical id\t: 0\n\n"
+         "processor\t: 1\nmodel name\t: AMD EPYC 7302\ncpu MHz\t\t: 2999.6\nphysical id\t: 1\n\n",
+         2, 1, "AMD EPYC 7302", 3000},
+        {"no physical id (ARM, some virtual machines)",
+         "processor\t: 0\nBogoMIPS\t: 48.00\n\nprocessor\t: 1\nBogoMIPS\t: 48.00\n", 1, 2, "", 0},
+        {"empty", "", 0, 0, "", 0},
+    };
+    for (const Case& c : cases) {
+        const auto packages = ParseCpuInfo(c.text);
+        ASSERT_EQ(packages.size(), c.packages) << c.name;
+        if (packages.empty())
+            continue;
+        EXPECT_EQ(packages[0].logicalProcessors, c.logicalOfFirst) << c.name;
+        EXPECT_EQ(packages[0].modelName, c.model) << c.name;
+        EXPECT_EQ(packages[0].mhz, c.mhz) << c.name;
+    }
+}
+
+TEST(HostText, MemTotalAndBootTime)
+{
+    EXPECT_EQ(ParseMemTotal("MemTotal:       24683536 kB\nMemFree:        15311724 kB\n"), 24683536ull * 1024);
+    EXPECT_EQ(ParseMemTotal("MemFree:        15311724 kB\n"), std::nullopt);
+    EXPECT_EQ(ParseMemTotal("MemTotal:       lots\n"), std::nullopt);
+    EXPECT_EQ(ParseBootTime("cpu  1 2 3\nbtime 1797438186\nprocesses 9\n"), 1797438186);
+    EXPECT_EQ(ParseBootTime("cpu  1 2 3\n"), std::nullopt);
+    EXPECT_EQ(ParseBootTime("btime x\n"), std::nullopt);
+}
+
+TEST(HostText, CimDateTimeIsLocalTimeWithItsOffset)
+{
+    struct Case {
+        std::int64_t seconds;
+        int offset;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1797438186, 0, "20261216162306.000000+000"},
+        {1797438186, 60, "20261216172306.000000+060"},
+        {1797438186, -300, "20261216112306.000000-300"},
+        {0, 330, "19700101053000.000000+330"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CimDateTime(c.seconds, c.offset), c.expected) << c.offset;
+}
+
+TEST(HostText, InputDevicesAreKeyboardsWithLetterKeysAndMice)
+{
+    const char text[] =
+        "I: Bus=0019 Vendor=0000 Product=0001 Version=0000\nN: Name=\"Power Button\"\n"
+        "P: Phys=LNXPWRBN/button/input0\nS: Sysfs=/devices/LNXSYSTM:00/LNXPWRBN:00/input/input0\n"
+        "H: Handlers=kbd event0 \nB: KEY=10000000000000 0\n\n"
+        "I: Bus=0011 Vendor=0001 Product=0001 Version=ab41\nN: Name=\"AT Translated Set 2 keyboard\"\n"
+        "P: Phys=isa0060/serio0/input0\nS: Sysfs=/devices/platform/i8042/serio0/input/input1\n"
+        "H: Handlers=sysrq kbd event1 leds \nB: KEY=402000000 3803078f800d001 feffffdfffefffff fffffffffffffffe\n\n"
+        "I: Bus=0011 Vendor=0002 Product=0013 Version=0006\nN: Name=\"VirtualPS/2 VMware VMMouse\"\n"
+        "P: Phys=isa0060/serio1/input1\nS: Sysfs=/devices/platform/i8042/serio1/input/input4\n"
+        "H: Handlers=mouse0 event2 \nB: KEY=70000 0 0 0 0\n";
+    const auto devices = ParseInputDevices(text);
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0].name, "AT Translated Set 2 keyboard");
+    EXPECT_TRUE(devices[0].keyboard);
+    EXPECT_FALSE(devices[0].pointing);
+    EXPECT_EQ(devices[0].sysfs, "/devices/platform/i8042/serio0/input/input1");
+    EXPECT_EQ(devices[1].name, "VirtualPS/2 VMware VMMouse");
+    EXPECT_TRUE(devices[1].pointing);
+    EXPECT_EQ(devices[1].phys, "isa0060/serio1/input1");
+    EXPECT_TRUE(ParseInputDevices("").empty());
+}
+
+TEST(HostText, DiskInterfaceFromTheDevicePath)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"../devices/pci0000:00/0000:00:02.0/virtio1/block/vda", "SCSI"},
+        {"../devices/pci0000:00/0000:00:1f.2/ata1/host0/target0:0:0/0:0:0:0/block/sda", "IDE"},
+        {"../devices/pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0/block/sdb", "USB"},
+        {"../devices/pci0000:00/0000:00:1d.0/0000:3d:00.0/nvme/nvme0/nvme0n1", "SCSI"},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(DiskInterface(path), expected) << path;
+}
+
+TEST(HostText, DpkgStatusListsInstalledPackagesOnly)
+{
+    const char text[] = "Package: adduser\nStatus: install ok installed\nPriority: important\n"
+                        "Architecture: all\nVersion: 3.134\n"
+                        "Maintainer: Debian Adduser Developers <adduser@packages.debian.org>\n"
+                        "Description: add and remove users and groups\n"
+                        " This package includes the 'adduser' and 'deluser' commands.\n"
+                        " Package: not-a-field\n\n"
+                        "Package: removed-one\nStatus: deinstall ok config-files\nVersion: 1.0\n\n"
+                        "Package: half\nStatus: install reinstreq half-installed\nVersion: 2.0\n\n"
+                        "Package: libc6\r\nStatus: install ok installed\r\nArchitecture: amd64\r\n"
+                        "Version: 2.36-9+deb12u10\r\nMaintainer: GNU Libc Maintainers <debian-glibc@lists.debian.org>\r\n";
+    const auto packages = ParseDpkgStatus(text);
+    ASSERT_EQ(packages.size(), 2u);
+    EXPECT_EQ(packages[0].name, "adduser");
+    EXPECT_EQ(packages[0].version, "3.134");
+    EXPECT_EQ(packages[0].architecture, "all");
+    EXPECT_EQ(packages[0].maintainer, "Debian Adduser Developers <adduser@packages.debian.org>");
+    EXPECT_EQ(packages[1].name, "libc6");
+    EXPECT_EQ(packages[1].version, "2.36-9+deb12u10");
+}
+
+// A type 17 record of SMBIOS 2.8 (0x28 bytes) with its strings.
+std::string MemoryRecord(unsigned size, unsigned extendedMiB, unsigned char type, unsigned speed,
+                         std::initializer_list<const char*> strings)
+{
+    std::string record(0x28, '\0');
+    record[0] = 17;
+    record[1] = 0x28;
+    auto word = [&](std::size_t at, unsigned value) {
+        record[at] = char(value & 0xFF);
+        record[at + 1] = char(value >> 8 & 0xFF);
+    };
+    word(0x0C, size);
+    word(0x1C, extendedMiB & 0xFFFF);
+    word(0x1E, extendedMiB >> 16);
+    record[0x12] = char(type);
+    word(0x15, speed);
+    // Device locator, bank locator, manufacturer, serial number, asset tag, part number.
+    const unsigned char indexes[][2] = {{0x10, 1}, {0x11, 2}, {0x17, 3}, {0x18, 4}, {0x19, 5}, {0x1A, 6}};
+    for (const auto& [offset, index] : indexes)
+        record[offset] = char(index <= strings.size() ? index : 0);
+    for (const char* text : strings)
+        record += std::string(text) + '\0';
+    return record + (strings.size() ? std::string(1, '\0') : std::string(2, '\0'));
+}
+
+TEST(HostText, SmbiosMemoryDevicesAreTheFilledSlots)
+{
+    const std::string table =
+        std::string("\x00\x18\x00\x00\x01\x02\x00\xf0\x03\x7f\x80\x98\x8b\x3f\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                    "AMI\0F12\0\0", 0x18 + 9) +                                                   // BIOS, type 0
+        MemoryRecord(0x2000, 0, 0x1A, 3200, {"DIMM_A1", "BANK 0", "Samsung", "41A2B3C4", "Not Specified", "M378A1K43CB2-CTD "}) +
+        MemoryRecord(0, 0, 0x02, 0, {"DIMM_A2", "BANK 1", "NO DIMM"}) +                                // an empty slot
+        MemoryRecord(0x7FFF, 65536, 0x22, 4800, {}) +                                                 // DDR5, 64 GiB
+        MemoryRecord(0x8200, 0, 0x0F, 0, {"ONBOARD"}) +                                               // 512 KiB
+        std::string("\x7f\x04\x00\x01\0\0", 6) + MemoryRecord(0x2000, 0, 0x1A, 0, {"AFTER END"});
+    const auto devices = ParseSmbiosMemoryDevices(table);
+    ASSERT_EQ(devices.size(), 3u);
+    EXPECT_EQ(devices[0].deviceLocator, "DIMM_A1");
+    EXPECT_EQ(devices[0].bankLocator, "BANK 0");
+    EXPECT_EQ(devices[0].size, 8ull << 30);
+    EXPECT_EQ(devices[0].speed, 3200u);
+    EXPECT_EQ(devices[0].memoryType, 26u);  // DDR4
+    EXPECT_EQ(devices[0].manufacturer, "Samsung");
+    EXPECT_EQ(devices[0].serialNumber, "41A2B3C4");
+    EXPECT_EQ(devices[0].partNumber, "M378A1K43CB2-CTD");
+    EXPECT_EQ(devices[1].size, 64ull << 30);
+    EXPECT_EQ(devices[1].memoryType, 0u);  // DDR5 has no WMI number
+    EXPECT_EQ(devices[1].smbiosType, 0x22u);
+    EXPECT_EQ(devices[1].deviceLocator, "");
+    EXPECT_EQ(devices[2].size, 512ull << 10);
+    EXPECT_EQ(devices[2].memoryType, 17u);  // SDRAM
+    EXPECT_TRUE(ParseSmbiosMemoryDevices(table.substr(0, 30)).empty());
+}
+
+TEST(HostText, RpmQueryLines)
+{
+    const auto packages = ParseRpmQuery("bash\t5.2.26-3.fc40\tFedora Project\t1714000000\n"
+                                        "gpg-pubkey\t18b8e74c-62f2920f\t(none)\t1714000001\n"
+                                        "broken line without tabs\n"
+                                        "zlib\t1.3-1\tAcme\tlater\n");
+    ASSERT_EQ(packages.size(), 3u);
+    EXPECT_EQ(packages[0].name, "bash");
+    EXPECT_EQ(packages[0].version, "5.2.26-3.fc40");
+    EXPECT_EQ(packages[0].vendor, "Fedora Project");
+    EXPECT_EQ(packages[0].installTime, 1714000000);
+    EXPECT_EQ(packages[1].vendor, "");
+    EXPECT_EQ(packages[2].installTime, 0);
+}
+
+TEST(HostText, PciIdsNameVendorAndDevice)
+{
+    const char database[] = "# comment\n1022  Advanced Micro Devices, Inc. [AMD]\n\t15d0  Raven/Raven2 Root Complex\n"
+                            "10de  NVIDIA Corporation\n\t1c82  GP107 [GeForce GTX 1050 Ti]\n\t\t1043 8613  PH-GTX1050TI-4G\n"
+                            "10df  Emulex Corporation\n\t1c83  Not the device\n";
+    struct Case {
+        const char* vendor;
+        const char* device;
+        const char* vendorName;
+        const char* deviceName;
+    };
+    const Case cases[] = {
+        {"10de", "1c82", "NVIDIA Corporation", "GP107 [GeForce GTX 1050 Ti]"},
+        {"10de", "1c83", "NVIDIA Corporation", ""},   // another vendor's device of that id
+        {"1043", "8613", "", ""},                      // a subsystem line is no device
+        {"abcd", "1c82", "", ""},
+    };
+    for (const Case& c : cases) {
+        const PciNames names = LookUpPciIds(database, c.vendor, c.device);
+        EXPECT_EQ(names.vendor, c.vendorName) << c.vendor << ":" << c.device;
+        EXPECT_EQ(names.device, c.deviceName) << c.vendor << ":" << c.device;
+    }
+}
+
+} // namespace
