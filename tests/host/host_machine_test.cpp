@@ -22,7 +22,7 @@ TEST(HostMachine, TheFixtureHostScansIntoOneMachineElement)
     EXPECT_TRUE(machine->Scan());
     const TiXmlElement& element = *machine->GetMachine();
     EXPECT_STREQ(element.Attribute("OS"), "Debian GNU/Linux 12 (bookworm)");
-    EXPECT_STREQ(element.Attribute("SerialNumber"), "0123456789abcdef0123456789abcdef");
+    EXPECT_STREQ(element.Attribute("SerialNumber"), "49c21ea550d8905f108134d99efc5b2c");
     EXPECT_STREQ(element.Attribute("TotalPhysicalMemory"), "25275940864");
     std::string types;
     for (const TiXmlElement* item = element.FirstChildElement("hardware")->FirstChildElement("item"); item;

@@ -237,3 +237,27 @@ TEST(HostText, PciIdsNameVendorAndDevice)
 }
 
 } // namespace
+
+TEST(HostText, SerialNumberIsDerivedFromTheMachineIdNeverTheIdItself)
+{
+    const struct {
+        const char* machineId;
+        const char* serial;  // none: no serial number
+    } cases[] = {
+        // HMAC-MD5 under the program's identifier, checked with Python's hmac module.
+        {"0123456789abcdef0123456789abcdef\n", "49c21ea550d8905f108134d99efc5b2c"},
+        {"b08dfa6083e7567a1921a715000001fb", "56f567036140d0bfbf22c21a27bb8949"},
+        {"", nullptr},
+        {"uninitialized\n", nullptr},
+        {"0123456789ABCDEF0123456789ABCDEF", nullptr},  // systemd writes lower case only
+        {"0123456789abcdef0123456789abcde", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.machineId);
+        const std::optional<std::string> serial = AppSpecificMachineId(c.machineId);
+        if (c.serial)
+            EXPECT_EQ(serial, std::optional<std::string>(c.serial));
+        else
+            EXPECT_EQ(serial, std::nullopt);
+    }
+}

@@ -54,7 +54,7 @@ TEST(HostWmi, AVirtualMachineWithoutFirmwareTables)
     EXPECT_EQ(Rows(*wmi, "SELECT Caption, LastBootUpTime, OSType, SerialNumber, Version FROM Win32_OperatingSystem"),
               std::vector<std::string>{"Caption=Debian GNU/Linux 12 (bookworm)|"
                                        "LastBootUpTime=20261216172306.000000+060|OSType=36|"
-                                       "SerialNumber=0123456789abcdef0123456789abcdef|Version=6.18.44-fc-v2771"});
+                                       "SerialNumber=49c21ea550d8905f108134d99efc5b2c|Version=6.18.44-fc-v2771"});
     EXPECT_EQ(Rows(*wmi, "SELECT Name, NumberOfProcessors, Manufacturer, TotalPhysicalMemory FROM Win32_ComputerSystem"),
               std::vector<std::string>{"Manufacturer=-|Name=vm|NumberOfProcessors=1|TotalPhysicalMemory=25275940864"});
     EXPECT_EQ(Rows(*wmi, "SELECT Name, Manufacturer, MaxClockSpeed, DeviceID FROM Win32_Processor"),

@@ -51,6 +51,8 @@ class DiskFullTest(unittest.TestCase):
 
     def test_full_disk_loses_nothing(self):
         self.run_program()
+        # A host the scanner cannot record (no usable network card) uploads nothing at all.
+        uploads = os.path.exists(os.path.join(self.dir, "scans", "localhost.xml"))
         os.makedirs(os.path.join(self.dir, "scans"), exist_ok=True)
         # The last upload copy and the agent's settings are what a full disk must not cost.
         kept = {
@@ -72,7 +74,10 @@ class DiskFullTest(unittest.TestCase):
 
         os.remove(filler)
         self.run_program()
-        xml.parsers.expat.ParserCreate().Parse(self.read("assetscan.xml"), True)
+        document = self.read("assetscan.xml")
+        xml.parsers.expat.ParserCreate().Parse(document, True)
+        if uploads:
+            self.assertEqual(self.read("scans", "localhost.xml"), document, "with room again the change is uploaded")
         self.assertEqual(len(self.read("scans", "scan.log")) % RECORD_SIZE, 0)
         self.assertFalse(os.path.exists(os.path.join(self.dir, "scans", "localhost.xml.tmp")))
 
@@ -86,8 +91,8 @@ def main():
     if os.geteuid() != 0 or not shutil.which("unshare"):
         print("skipped 'needs root and unshare to mount a tmpfs of its own'")
         return
-    # Room for the program and its first run's files, nothing more.
-    size = os.path.getsize(PROGRAM) + 256 * 1024
+    # Room for the program and a run's files (a host's document with its packages), little more.
+    size = os.path.getsize(PROGRAM) + 4 * 1024 * 1024
     mount_point = tempfile.mkdtemp(prefix="assetscan-disk-full.")
     script = ('mount -t tmpfs -o size=%d tmpfs "$1" && cp "$2" "$1/assetscan" && exec "$3" "$4"'
               % size)

@@ -1,5 +1,7 @@
 #include "platform/posix/host/HostText.h"
 
+#include "foundation/MD5.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -389,4 +391,37 @@ std::vector<RpmPackage> ParseRpmQuery(std::string_view text)
         packages.push_back(std::move(package));
     });
     return packages;
+}
+
+std::optional<std::string> AppSpecificMachineId(std::string_view machineId)
+{
+    // This program's identifier: the message under the machine's key, so that other programs
+    // deriving their own identifiers from the same machine ID get unrelated ones.
+    static constexpr std::uint8_t kApplicationId[16] = {0x95, 0xa5, 0xab, 0xe5, 0xf4, 0xb9, 0x43, 0xbf,
+                                                        0xa6, 0x27, 0x75, 0x33, 0x1e, 0x47, 0xdb, 0xf1};
+    const std::string id = FirstLine(machineId);
+    if (id.size() != 32)
+        return std::nullopt;
+    std::uint8_t key[64] = {};
+    for (std::size_t i = 0; i < 32; ++i) {
+        const char c = id[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            return std::nullopt;
+        key[i / 2] = static_cast<std::uint8_t>(key[i / 2] << 4 | digit);
+    }
+    std::uint8_t inner[64];
+    std::uint8_t outer[64];
+    for (std::size_t i = 0; i < 64; ++i) {
+        inner[i] = key[i] ^ 0x36;
+        outer[i] = key[i] ^ 0x5c;
+    }
+    MD5 md5;
+    md5.Update(inner, sizeof inner);
+    md5.Update(kApplicationId, sizeof kApplicationId);
+    const MD5::Digest innerDigest = md5.Final();
+    md5.Reset();
+    md5.Update(outer, sizeof outer);
+    md5.Update(innerDigest.data(), innerDigest.size());
+    return MD5::ToHex(md5.Final());
 }

@@ -98,3 +98,9 @@ std::vector<RpmPackage> ParseRpmQuery(std::string_view text);
 
 // The first line of a file, without its line end (what /sys attributes hold).
 std::string FirstLine(std::string_view text);
+
+// The host's serial number as this program reports it: derived from /etc/machine-id (32 hex
+// digits) by HMAC-MD5 under this application's own identifier, as 32 hex digits. The machine ID
+// itself is meant to stay on the host; the derived one is as stable and unique, and tells nothing
+// of it. None for text that is no machine ID.
+std::optional<std::string> AppSpecificMachineId(std::string_view machineId);

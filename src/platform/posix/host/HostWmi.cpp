@@ -146,10 +146,16 @@ private:
              {u"OSProductSuite", std::nullopt},
              {u"OSType", "36"},  // CIM's "LINUX"
              {u"RegisteredUser", std::nullopt},
-             {u"SerialNumber", ReadLine("etc/machine-id")},
+             {u"SerialNumber", MachineSerialNumber()},
              {u"ServicePackMajorVersion", std::nullopt},
              {u"ServicePackMinorVersion", std::nullopt},
              {u"Version", ReadLine("proc/sys/kernel/osrelease")}});
+    }
+
+    Text MachineSerialNumber()
+    {
+        const Text id = ReadLine("etc/machine-id");
+        return id ? Text(AppSpecificMachineId(*id)) : std::nullopt;
     }
 
     // The oldest of the package database's first entry and the root file system's birth.

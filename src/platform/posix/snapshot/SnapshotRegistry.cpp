@@ -424,13 +424,14 @@ std::string AnsiData(const Value& value)
     return out;
 }
 
-LONG CopyName(const std::string& name, LPSTR buffer, LPDWORD capacity)
+template <class Char>
+LONG CopyName(const std::basic_string<Char>& name, Char* buffer, LPDWORD capacity)
 {
     if (!buffer || !capacity)
         return ERROR_INVALID_PARAMETER;
     if (name.size() + 1 > *capacity)
         return ERROR_MORE_DATA;
-    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    std::memcpy(buffer, name.c_str(), (name.size() + 1) * sizeof(Char));
     *capacity = static_cast<DWORD>(name.size());
     return ERROR_SUCCESS;
 }
@@ -509,6 +510,19 @@ public:
         if (lastWriteTime)
             *lastWriteTime = m_registry->LastWriteTime();
         return CopyName(Ansi(ordered[index]->name), name, nameLength);
+    }
+    LONG RegEnumKeyExW(HKEY handle, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPWSTR, LPDWORD,
+                       PFILETIME lastWriteTime) override
+    {
+        const Key* key = nullptr;
+        if (LONG error = KeyOf(handle, key))
+            return error;
+        const std::vector<const Key*>& ordered = key->Ordered();
+        if (index >= ordered.size())
+            return ERROR_NO_MORE_ITEMS;
+        if (lastWriteTime)
+            *lastWriteTime = m_registry->LastWriteTime();
+        return CopyName(ordered[index]->name, reinterpret_cast<char16_t*>(name), nameLength);
     }
     LONG RegEnumValueA(HKEY handle, DWORD index, LPSTR valueName, LPDWORD valueNameLength, LPDWORD, LPDWORD type,
                        LPBYTE data, LPDWORD size) override
