@@ -81,12 +81,6 @@ void CaseInsensitive(const std::u16string& text, const std::u16string& pattern, 
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    InstallSilentDebugger();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzedDataProvider input(data, size);
@@ -96,9 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string rest = input.ConsumeRemainingBytesAsString();
 
     BytesFirst(page, rest);
-    std::u16string wide;
-    for (std::size_t i = 0; i + 1 < rest.size(); i += 2)
-        wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(rest[i]) | (static_cast<unsigned char>(rest[i + 1]) << 8)));
+    const std::u16string wide = Utf16FromBytes(rest);
     WideFirst(page, wide);
 
     std::u16string pattern(patternBytes.begin(), patternBytes.end());

@@ -29,11 +29,7 @@ const char* const kProperties[] = {"Name", "Caption", "Description", "Manufactur
 CWString Text(FuzzedDataProvider& input)
 {
     const std::string bytes = input.ConsumeRandomLengthString(input.ConsumeBool() ? 40 : 4000);
-    std::u16string wide;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-        wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                             (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-    return CWString(wide);
+    return CWString(Utf16FromBytes(bytes));
 }
 
 bool WellFormed(const std::string& document, std::string& error)
@@ -50,12 +46,6 @@ bool WellFormed(const std::string& document, std::string& error)
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    InstallSilentDebugger();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

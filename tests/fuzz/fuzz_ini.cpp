@@ -28,12 +28,6 @@ std::u16string PlainText(FuzzedDataProvider& input, bool allowEmpty)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    InstallSilentDebugger();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzedDataProvider input(data, size);

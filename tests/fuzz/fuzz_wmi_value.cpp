@@ -25,9 +25,7 @@ CWmiValue Scalar(FuzzedDataProvider& input, CWmiValue::Type type)
     value.integer = input.ConsumeIntegral<std::int64_t>();
     value.real = input.ConsumeFloatingPoint<double>();
     const std::string bytes = input.ConsumeRandomLengthString(32);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-        value.text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                   (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    value.text = Utf16FromBytes(bytes);
     return value;
 }
 
@@ -45,12 +43,6 @@ CWmiValue Value(FuzzedDataProvider& input)
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    InstallSilentDebugger();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

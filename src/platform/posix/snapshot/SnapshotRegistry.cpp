@@ -501,28 +501,18 @@ public:
     LONG RegEnumKeyExA(HKEY handle, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD, LPSTR, LPDWORD,
                        PFILETIME lastWriteTime) override
     {
-        const Key* key = nullptr;
-        if (LONG error = KeyOf(handle, key))
+        const Key* child = nullptr;
+        if (LONG error = SubKey(handle, index, lastWriteTime, child))
             return error;
-        const std::vector<const Key*>& ordered = key->Ordered();
-        if (index >= ordered.size())
-            return ERROR_NO_MORE_ITEMS;
-        if (lastWriteTime)
-            *lastWriteTime = m_registry->LastWriteTime();
-        return CopyName(Ansi(ordered[index]->name), name, nameLength);
+        return CopyName(Ansi(child->name), name, nameLength);
     }
     LONG RegEnumKeyExW(HKEY handle, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPWSTR, LPDWORD,
                        PFILETIME lastWriteTime) override
     {
-        const Key* key = nullptr;
-        if (LONG error = KeyOf(handle, key))
+        const Key* child = nullptr;
+        if (LONG error = SubKey(handle, index, lastWriteTime, child))
             return error;
-        const std::vector<const Key*>& ordered = key->Ordered();
-        if (index >= ordered.size())
-            return ERROR_NO_MORE_ITEMS;
-        if (lastWriteTime)
-            *lastWriteTime = m_registry->LastWriteTime();
-        return CopyName(ordered[index]->name, reinterpret_cast<char16_t*>(name), nameLength);
+        return CopyName(child->name, reinterpret_cast<char16_t*>(name), nameLength);
     }
     LONG RegEnumValueA(HKEY handle, DWORD index, LPSTR valueName, LPDWORD valueNameLength, LPDWORD, LPDWORD type,
                        LPBYTE data, LPDWORD size) override
@@ -574,6 +564,21 @@ public:
     LONG SHDeleteKeyW(HKEY key, LPCWSTR) override { return Refuse(key); }
 
 private:
+    // The subkey at `index` in enumeration order, with the registry's one last-write time.
+    LONG SubKey(HKEY handle, DWORD index, PFILETIME lastWriteTime, const Key*& child)
+    {
+        const Key* key = nullptr;
+        if (LONG error = KeyOf(handle, key))
+            return error;
+        const std::vector<const Key*>& ordered = key->Ordered();
+        if (index >= ordered.size())
+            return ERROR_NO_MORE_ITEMS;
+        if (lastWriteTime)
+            *lastWriteTime = m_registry->LastWriteTime();
+        child = ordered[index];
+        return ERROR_SUCCESS;
+    }
+
     using Handle = CSnapshotRegistry::OpenKey;
 
     LONG Refuse(HKEY key)

@@ -19,7 +19,9 @@ std::u16string DumpClassName(const std::string& fileName)
 
 void CSnapshotWmi::Load(const std::string& bytes, const std::string& file, const std::u16string& className)
 {
-    auto& [spelling, instances] = m_classes[FoldName(className)];
+    auto& entry = m_classes[FoldName(className)];
+    std::u16string& spelling = entry.first;
+    std::vector<CWqlInstance>& instances = entry.second;
     if (!spelling.empty())
         throw CSnapshotError(file, 0, "a second dump of the class " + Utf8(className));
     spelling = className;

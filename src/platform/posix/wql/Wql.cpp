@@ -428,11 +428,11 @@ CWqlResult ExecuteWql(const std::u16string& text, const CWqlProvider& provider)
             if (query.where && !Evaluate(*query.where, instance))
                 continue;
             CWqlInstance row;
-            for (const auto& [name, value] : instance) {
+            for (const auto& property : instance) {
                 const bool wanted = query.all || std::any_of(query.properties.begin(), query.properties.end(),
-                                                             [&](const std::u16string& p) { return Same(p, name); });
+                                                             [&](const std::u16string& p) { return Same(p, property.first); });
                 if (wanted)
-                    row.emplace_back(name, value);
+                    row.push_back(property);
             }
             std::stable_sort(row.begin(), row.end(), [](const auto& a, const auto& b) {
                 return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
