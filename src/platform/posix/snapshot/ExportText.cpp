@@ -85,3 +85,13 @@ std::u16string Utf16(std::string_view utf8)
     HD_PortableMultiByteToWide(HD_CP_UTF8, utf8, false, out);
     return out;
 }
+
+std::u16string Trim(std::u16string_view text)
+{
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return std::u16string(text.substr(begin, end - begin));
+}

@@ -26,5 +26,8 @@ std::string ReadSnapshotFile(const std::string& path);
 std::u16string FoldName(std::u16string_view name);
 bool SameName(std::u16string_view a, std::u16string_view b);
 
+// Without the blanks and tabs around it.
+std::u16string Trim(std::u16string_view text);
+
 std::string Utf8(std::u16string_view text);
 std::u16string Utf16(std::string_view utf8);

@@ -23,16 +23,6 @@ const char16_t* const kSystemKeys[] = {u"Version", u"ServicePack", u"CSDVersion"
                                        u"Edition"};
 const char16_t* const kAdapterKeys[] = {u"IP", u"MAC"};
 
-std::u16string Trim(std::u16string_view text)
-{
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return std::u16string(text.substr(begin, end - begin));
-}
-
 class CIniReader {
 public:
     CIniReader(const std::string& bytes, const std::string& file) : m_file(file)

@@ -49,16 +49,6 @@ bool StartsWith(std::u16string_view text, std::u16string_view prefix)
     return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
 }
 
-std::u16string Trim(std::u16string_view text)
-{
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return std::u16string(text.substr(begin, end - begin));
-}
-
 int HexDigit(char16_t c)
 {
     if (c >= u'0' && c <= u'9')
