@@ -12,7 +12,13 @@ seconds=${1:-60}
 seed=${FUZZ_SEED:-0}
 
 bash scripts/setup.sh || exit 1
-bash scripts/build.sh fuzz || exit 1
+# Only the targets and what they link: the program and the tools are built by the other presets.
+targets=()
+for source in tests/fuzz/fuzz_*.cpp; do
+    name=${source##*/}
+    targets+=("${name%.cpp}")
+done
+bash scripts/build.sh fuzz "${targets[@]}" || exit 1
 
 status=0
 printf '%-14s %8s %10s %8s %8s  %s\n' target seconds exec/s cov+ corpus result
