@@ -513,10 +513,12 @@ LONG CFakeRegWrapper::RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM desi
     return call.Open(key, Wide(subKey), desired, result);
 }
 
-LONG CFakeRegWrapper::RegEnumKeyExA(HKEY handle, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD, LPSTR,
-                                    LPDWORD, PFILETIME lastWriteTime)
+// Both enumerations: the subkey at `index` with its last-write time, through the same checks.
+template <class State>
+LONG SubKeyAt(State& state, const char* call_name, HKEY handle, DWORD index, PFILETIME lastWriteTime,
+              const std::u16string*& childName)
 {
-    Call call{*m_state, "RegEnumKeyExA"};
+    Call call{state, call_name};
     if (LONG injected = call.Injected())
         return injected;
     Key* key = nullptr;
@@ -524,27 +526,29 @@ LONG CFakeRegWrapper::RegEnumKeyExA(HKEY handle, DWORD index, LPSTR name, LPDWOR
         return error;
     if (index >= key->subkeys.size())
         return ERROR_NO_MORE_ITEMS;
-    const auto& [childName, child] = key->subkeys[index];
+    const auto& entry = key->subkeys[index];
     if (lastWriteTime)
-        *lastWriteTime = child->lastWrite;
-    return CopyName(Narrow(childName), name, nameLength);
+        *lastWriteTime = entry.second->lastWrite;
+    childName = &entry.first;
+    return ERROR_SUCCESS;
+}
+
+LONG CFakeRegWrapper::RegEnumKeyExA(HKEY handle, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD, LPSTR,
+                                    LPDWORD, PFILETIME lastWriteTime)
+{
+    const std::u16string* childName = nullptr;
+    if (LONG error = SubKeyAt(*m_state, "RegEnumKeyExA", handle, index, lastWriteTime, childName))
+        return error;
+    return CopyName(Narrow(*childName), name, nameLength);
 }
 
 LONG CFakeRegWrapper::RegEnumKeyExW(HKEY handle, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPWSTR,
                                     LPDWORD, PFILETIME lastWriteTime)
 {
-    Call call{*m_state, "RegEnumKeyExW"};
-    if (LONG injected = call.Injected())
-        return injected;
-    Key* key = nullptr;
-    if (LONG error = call.KeyOf(handle, KEY_ENUMERATE_SUB_KEYS, key))
+    const std::u16string* childName = nullptr;
+    if (LONG error = SubKeyAt(*m_state, "RegEnumKeyExW", handle, index, lastWriteTime, childName))
         return error;
-    if (index >= key->subkeys.size())
-        return ERROR_NO_MORE_ITEMS;
-    const auto& [childName, child] = key->subkeys[index];
-    if (lastWriteTime)
-        *lastWriteTime = child->lastWrite;
-    return CopyName(childName, name, nameLength);
+    return CopyName(*childName, name, nameLength);
 }
 
 LONG CFakeRegWrapper::RegEnumValueA(HKEY handle, DWORD index, LPSTR valueName, LPDWORD valueNameLength, LPDWORD,
