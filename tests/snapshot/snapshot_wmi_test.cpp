@@ -80,6 +80,9 @@ TEST(CimTypes, TextThatIsNoValueOfItsTypeIsRefused)
         {CimType::UInt16, false, u"abc"},  {CimType::UInt16, false, u"70000"}, {CimType::UInt32, false, u"-1"},
         {CimType::UInt64, false, u"12x"},  {CimType::Boolean, false, u"yes"},  {CimType::UInt16, true, u"{1,2"},
         {CimType::UInt16, true, u"{1,x}"},
+        // Found by fuzzing: a character beyond ASCII was cut to its low byte, so this read as 1.
+        {CimType::Real64, false, u"1\u0100"}, {CimType::Real32, false, u" 2.5"}, {CimType::Real64, false, u"nan"},
+        {CimType::SInt64, true, u"{1,}"},      {CimType::SInt64, false, u"-"},
     };
     for (const Case& c : cases) {
         CWmiValue value;

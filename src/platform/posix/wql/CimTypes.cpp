@@ -1,5 +1,6 @@
 #include "platform/posix/wql/CimTypes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -157,7 +158,7 @@ bool ScalarFromText(CimType type, std::u16string_view text, CWmiValue& value)
     case T::UInt64:
     case T::SInt64: {
         std::u16string_view digits = text;
-        if (type == T::SInt64 && digits.front() == u'-')
+        if (type == T::SInt64 && !digits.empty() && digits.front() == u'-')
             digits.remove_prefix(1);
         if (digits.empty() || digits.size() > 20)
             return false;
@@ -176,6 +177,11 @@ bool ScalarFromText(CimType type, std::u16string_view text, CWmiValue& value)
         return false;
     case T::Real32:
     case T::Real64: {
+        // wmic prints reals in plain ASCII; anything else must not be cut to bytes for strtod.
+        if (std::any_of(text.begin(), text.end(), [](char16_t c) {
+                return !((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E');
+            }))
+            return false;
         std::string narrow(text.begin(), text.end());
         char* end = nullptr;
         const double real = std::strtod(narrow.c_str(), &end);
