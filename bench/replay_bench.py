@@ -5,6 +5,9 @@ peak memory (maximum resident set) of assetscan-replay, total and per entry. Mea
     replay_bench.py ASSETSCAN_REPLAY [COUNT ...]      (default counts: 1000 20000)
 
 Each count is replayed three times in a fresh process; the best time and the largest peak are shown.
+A second table replays one binary value of 50,000 and 500,000 bytes, which regedit writes over
+tens of thousands of continued lines: its time per byte stays flat when lines are joined in
+linear time.
 """
 import os
 import subprocess
@@ -25,6 +28,27 @@ def run(program, machine, output):
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"assetscan-replay failed on {machine}")
     return elapsed, usage.ru_utime + usage.ru_stime, usage.ru_maxrss  # KiB on Linux
+
+
+def write_binary_value(size, machine):
+    os.makedirs(machine)
+    data = "hex:" + ",".join("%02x" % (i & 0xFF) for i in range(size))
+    # regedit's own layout: 25 bytes a line, continued with a backslash and two blanks.
+    step = 25 * 3
+    lines = ['"Blob"=' + data[:step]] + ["  " + data[i:i + step] for i in range(step, len(data), step)]
+    text = ("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Blob]\r\n"
+            + "\\\r\n".join(lines) + "\r\n")
+    with open(os.path.join(machine, "blob.reg"), "wb") as out:
+        out.write(text.encode("utf-16"))
+
+
+def binary_values(program, work):
+    print(f"\n{'bytes':>8} {'time s':>9} {'ns/byte':>9}")
+    for size in (50_000, 500_000):
+        machine = os.path.join(work, f"blob-{size}")
+        write_binary_value(size, machine)
+        best = min(run(program, machine, os.path.join(work, "out.xml"))[0] for _ in range(3))
+        print(f"{size:>8} {best:>9.3f} {best / size * 1e9:>9.1f}")
 
 
 def main():
@@ -49,6 +73,7 @@ def main():
             else:
                 baseline = (count, best, peak)
             print(line)
+        binary_values(program, work)
 
 
 if __name__ == "__main__":

@@ -82,9 +82,13 @@ public:
         for (++i; i < lines.size(); ++i) {
             m_line = int(i + 1);
             std::u16string line = Trim(lines[i]);
-            // Hex data goes on over lines that end in a backslash.
-            while (!line.empty() && line.back() == u'\\' && IsHexValueLine(line) && i + 1 < lines.size())
-                line = line.substr(0, line.size() - 1) + Trim(lines[++i]);
+            // Hex data goes on over lines that end in a backslash; appended in place, since a
+            // large binary value spans tens of thousands of lines.
+            const bool hex = IsHexValueLine(line);
+            while (hex && !line.empty() && line.back() == u'\\' && i + 1 < lines.size()) {
+                line.pop_back();
+                line += Trim(lines[++i]);
+            }
             if (line.empty() || line[0] == u';')
                 continue;
             if (line[0] == u'[')
