@@ -150,6 +150,14 @@ TEST_F(RegistryFixture, ReadsBothEncodingsAndTheOldAnsiForm)
     EXPECT_EQ(Query("SOFTWARE\\Old", u"Path"), U16(u"%A%"));
 }
 
+std::string Repeat(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 TEST_F(RegistryFixture, MalformedLinesNameTheFileAndLine)
 {
     struct Case {
@@ -171,6 +179,9 @@ TEST_F(RegistryFixture, MalformedLinesNameTheFileAndLine)
         {header + "[HKLM\\A]\r\n\"x\"=str:1\r\n", "test.reg:3: unknown value form"},
         {header + "[HKLM\\A]\r\n\"x\" \"y\"\r\n", "test.reg:3: value without \"=\""},
         {header + "[HKLM\\A]\r\nname=1\r\n", "test.reg:3: neither a key"},
+        {header + "[HKLM\\A]\r\n\"x\"=hex(100000007):01\r\n", "test.reg:3: hex(type) with a type beyond 32 bits"},
+        // Deeper than the registry allows: such a path crashed the loader at a million levels.
+        {header + "[HKLM" + Repeat("\\A", 513) + "]\r\n", "test.reg:2: key deeper than the registry's 512 levels"},
     };
     for (const Case& c : cases) {
         CSnapshotRegistry registry;
@@ -181,6 +192,8 @@ TEST_F(RegistryFixture, MalformedLinesNameTheFileAndLine)
             EXPECT_EQ(std::string(error.what()).rfind(c.error, 0), 0u) << error.what();
         }
     }
+    CSnapshotRegistry deepest;
+    EXPECT_NO_THROW(deepest.Load(header + "[HKLM" + Repeat("\\A", 512) + "]\r\n", "test.reg"));
 }
 
 TEST_F(RegistryFixture, ThirtyTwoBitCallersSeeWow6432NodeOnA64BitMachine)

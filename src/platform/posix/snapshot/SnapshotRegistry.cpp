@@ -12,6 +12,8 @@ using Key = CSnapshotRegistry::Key;
 using Value = CSnapshotRegistry::Value;
 
 // 2020-01-01 00:00:00 UTC: the last-write time of every key unless machine.ini gives another.
+constexpr std::size_t kMaxKeyDepth = 512;
+
 constexpr unsigned long long kDefaultLastWrite = (11644473600ULL + 1577836800ULL) * 10000000ULL;
 
 struct RootName {
@@ -120,6 +122,10 @@ private:
         std::vector<std::u16string> parts = SplitPath(path);
         if (parts.empty())
             Fail("key line without a key");
+        // The registry's own limit; a deeper path is no export and would nest keys until the
+        // stack runs out.
+        if (parts.size() - 1 > kMaxKeyDepth)
+            Fail("key deeper than the registry's " + std::to_string(kMaxKeyDepth) + " levels");
         Key* root = nullptr;
         for (const RootName& candidate : kRootNames) {
             if (SameName(parts[0], candidate.name))
@@ -222,6 +228,8 @@ private:
             const std::size_t close = data.find(u"):");
             if (close == std::u16string::npos || close == 4)
                 Fail("hex(type) without \"):\"");
+            if (close - 4 > 8)
+                Fail("hex(type) with a type beyond 32 bits");
             type = 0;
             for (std::size_t i = 4; i < close; ++i) {
                 const int digit = HexDigit(data[i]);
