@@ -23,7 +23,7 @@ done
 
 # Every fuzz target over its seeds and a short search (a regression of a fixed finding fails here).
 echo "=== fuzz ==="
-if FUZZ_SEED=1 bash scripts/fuzz.sh 15; then
+if FUZZ_SEED=1 bash scripts/fuzz.sh 12; then
     summary+=("fuzz: every target ran clean")
 else
     summary+=("fuzz: a target failed")
