@@ -221,7 +221,23 @@ TEST(Wql, InvalidAndUnsupportedQueriesFailInsteadOfAnswering)
         {u"SELECT Name FROM Win32_NetworkAdapter WHERE __CLASS ISA 'CIM_LogicalDevice'", true, "operator \"ISA\""},
         {u"SELECT Name FROM Win32_NetworkAdapter WHERE Index = 1.5", true, "number \"1\" that is not a whole decimal"},
     };
+    // Found by fuzzing: 2,400 open parentheses overflowed the stack. NOTs and a long AND chain
+    // nest as deeply; the deepest condition allowed still answers.
+    auto repeat = [](const std::u16string& text, int times) {
+        std::u16string out;
+        for (int i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
+    const std::u16string where = u"SELECT Name FROM Win32_NetworkAdapter WHERE ";
     AdapterDumps provider;
+    for (const std::u16string& condition : {repeat(u"(", 100000), repeat(u"NOT ", 101) + u"Index = 1",
+                                            u"Index = 1" + repeat(u" AND Index = 1", 100000)}) {
+        const CWqlResult result = ExecuteWql(where + condition, provider);
+        EXPECT_TRUE(result.unsupported) << result.reason;
+        EXPECT_EQ(result.reason, "conditions nested deeper than 100 levels");
+    }
+    EXPECT_EQ(ExecuteWql(where + repeat(u"NOT ", 99) + u"Index = 1", provider).status, 0);
     for (const Case& c : cases) {
         const CWqlResult result = ExecuteWql(c.query, provider);
         EXPECT_EQ(result.status, CWqlResult::kInvalidQuery) << Utf8(c.query);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 CWqlProvider::~CWqlProvider() = default;
 
@@ -100,8 +101,12 @@ struct Literal {
     long long number = 0;
 };
 
+// Deeper conditions are refused: parsing, evaluating and freeing them recurse once a level.
+constexpr int kMaxConditionDepth = 100;
+
 struct Condition {
     enum Kind { And, Or, Not, Equal, NotEqual, Like, IsNull } kind = And;
+    int depth = 1;  // of the tree below and with this node
     std::unique_ptr<Condition> left, right;
     std::u16string property;
     Literal literal;
@@ -173,6 +178,9 @@ private:
     {
         auto node = std::make_unique<Condition>();
         node->kind = kind;
+        node->depth = 1 + std::max(left ? left->depth : 0, right ? right->depth : 0);
+        if (node->depth > kMaxConditionDepth)
+            TooDeep();
         node->left = std::move(left);
         node->right = std::move(right);
         return node;
@@ -198,19 +206,29 @@ private:
         return left;
     }
 
+    [[noreturn]] static void TooDeep()
+    {
+        Unsupported("conditions nested deeper than " + std::to_string(kMaxConditionDepth) + " levels");
+    }
+
     std::unique_ptr<Condition> Factor()
     {
-        if (IsWord(u"NOT")) {
-            Next();
-            return Binary(Condition::Not, Factor(), nullptr);
-        }
-        if (IsSymbol(u"(")) {
-            Next();
-            auto inner = Or();
-            if (!IsSymbol(u")"))
-                Unsupported("expected \")\" at \"" + Narrow(Peek().text) + "\"");
-            Next();
-            return inner;
+        if (IsWord(u"NOT") || IsSymbol(u"(")) {
+            if (++m_nesting > kMaxConditionDepth)
+                TooDeep();
+            std::unique_ptr<Condition> nested;
+            if (IsWord(u"NOT")) {
+                Next();
+                nested = Binary(Condition::Not, Factor(), nullptr);
+            } else {
+                Next();
+                nested = Or();
+                if (!IsSymbol(u")"))
+                    Unsupported("expected \")\" at \"" + Narrow(Peek().text) + "\"");
+                Next();
+            }
+            --m_nesting;
+            return nested;
         }
         auto node = std::make_unique<Condition>();
         node->property = Name("a property");
@@ -273,6 +291,7 @@ private:
 
     std::vector<Token> m_tokens;
     std::size_t m_pos = 0;
+    int m_nesting = 0;  // NOTs and parentheses open at this point
 };
 
 bool IsNullValue(const CWmiValue& value) { return value.type == CWmiValue::kNull || value.type == CWmiValue::kEmpty; }
