@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/RecordedDumps.h"
 #include "platform/posix/snapshot/ExportText.h"
 #include "platform/posix/snapshot/MachineIni.h"
 #include "platform/posix/snapshot/SnapshotRegistry.h"
@@ -20,16 +21,10 @@ CSnapshotWmi* g_dumped = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     InstallSilentDebugger();
-    g_dumped = new CSnapshotWmi;
-    const struct {
-        const char* file;
-        const char16_t* className;
-    } dumps[] = {{"win7-sp1-x64/win7-sp1-x64-Win32_OperatingSystem.wmi", u"Win32_OperatingSystem"},
-                 {"windows-11-azure-ad/11-AzureAD-Win32_ComputerSystem.wmi", u"Win32_ComputerSystem"}};
-    for (const auto& dump : dumps) {
-        const std::string file = std::string(FUZZ_MACHINES_DIR "/") + dump.file;
-        g_dumped->Load(ReadSnapshotFile(file), file, dump.className);
-    }
+    const RecordedDump dumps[] = {
+        {"win7-sp1-x64/win7-sp1-x64-Win32_OperatingSystem.wmi", u"Win32_OperatingSystem"},
+        {"windows-11-azure-ad/11-AzureAD-Win32_ComputerSystem.wmi", u"Win32_ComputerSystem"}};
+    g_dumped = LoadRecordedDumps(dumps);
     return 0;
 }
 

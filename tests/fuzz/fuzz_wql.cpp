@@ -9,16 +9,13 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/RecordedDumps.h"
 #include "platform/posix/snapshot/ExportText.h"
 #include "platform/posix/snapshot/SnapshotWmi.h"
 
 namespace {
 
-struct Dump {
-    const char* file;
-    const char16_t* className;
-};
-const Dump kDumps[] = {
+const RecordedDump kDumps[] = {
     {"win7-sp1-x64/win7-sp1-x64-Win32_OperatingSystem.wmi", u"Win32_OperatingSystem"},
     {"win7-sp1-x64/win7-sp1-x64-Win32_DiskDrive.wmi", u"Win32_DiskDrive"},
     {"vpn-up/vpn-up-Win32_NetworkAdapter.wmi", u"Win32_NetworkAdapter"},
@@ -53,11 +50,7 @@ long Check(const std::u16string& query)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     InstallSilentDebugger();
-    g_wmi = new CSnapshotWmi;
-    for (const Dump& dump : kDumps) {
-        const std::string file = std::string(FUZZ_MACHINES_DIR "/") + dump.file;
-        g_wmi->Load(ReadSnapshotFile(file), file, dump.className);
-    }
+    g_wmi = LoadRecordedDumps(kDumps);
     return 0;
 }
 
@@ -72,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)Check(text);
         return 0;
     }
-    const Dump& dump = kDumps[(data[0] >> 1) % (sizeof kDumps / sizeof *kDumps)];
+    const RecordedDump& dump = kDumps[(data[0] >> 1) % (sizeof kDumps / sizeof *kDumps)];
     const std::u16string select = u"SELECT * FROM " + std::u16string(dump.className) + u" WHERE ";
     const long matching = Check(select + text);
     if (matching < 0)
