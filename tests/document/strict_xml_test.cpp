@@ -9,9 +9,8 @@
 
 #include "document/CMachine.h"
 #include "document/CScanDB.h"
-#include "platform/CClock.h"
-#include "platform/CTimeWrapper.h"
 #include "support/FakeMachineSteps.h"
+#include "support/FakeTimeWrappers.h"
 #include "support/LocalMachineFixture.h"
 #include "support/TempDir.h"
 
@@ -62,21 +61,6 @@ Parsed ParseStrictly(const std::string& document)
     return parsed;
 }
 
-class FixedClock : public CClock {
-public:
-    std::int64_t time() override { return 1704200640; }
-};
-
-class FixedLocalTime : public CTimeWrapper {
-public:
-    int localtime64_s(struct tm* result, const std::int64_t*) override
-    {
-        *result = {};
-        result->tm_year = 124;
-        return 0;
-    }
-};
-
 // The document of one machine that carries `value` as an attribute of the machine, as a hardware
 // property and as a product's name and version.
 std::string DocumentWith(const CWString& value)
@@ -94,7 +78,9 @@ std::string DocumentWith(const CWString& value)
     EXPECT_TRUE(machine.Scan());
     TempDir dir;
     const std::string path = dir.File("assetscan.xml");
-    CScanDB db(new FixedClock(), new FixedLocalTime(), [] { return 1; });
+    auto* clock = new CFakeClock();
+    clock->state->now = 1704200640;
+    CScanDB db(clock, new CFakeTimeWrapper(), [] { return 1; });
     db.SetSaveFile(CWString(path), true, false);
     db.PrintMachine(&machine);
     db.Save();

@@ -63,16 +63,6 @@ void Export(const Key& key, const std::u16string& path, std::u16string& out)
         Export(*child, path + u"\\" + child->name, out);
 }
 
-std::string Utf16Bytes(const std::u16string& text)
-{
-    std::string bytes = "\xFF\xFE";
-    for (char16_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
-}
-
 bool SameTree(const Key& a, const Key& b)
 {
     if (a.name != b.name || a.values.size() != b.values.size() || a.subkeys.size() != b.subkeys.size())
@@ -162,7 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const RootName& root : kRoots)
         Export(*registry->Root(root.key), root.name, text);
     CSnapshotRegistry again;
-    again.Load(Utf16Bytes(text), "again.reg");
+    std::string bytes16 = "\xFF\xFE" + RegStringData(text);  // as regedit writes it: UTF-16 LE with its mark
+    bytes16.resize(bytes16.size() - 2);                        // and without a value's terminator
+    again.Load(bytes16, "again.reg");
     for (const RootName& root : kRoots)
         FUZZ_CHECK(SameTree(*registry->Root(root.key), *again.Root(root.key)));
 

@@ -46,6 +46,19 @@ bool IsDecimal(std::u16string_view text, bool isSigned)
     return true;
 }
 
+// A value that is not NULL has the shape of its type, and each element the type's variant.
+void CheckVariant(const CimPropertyType& type, const CWmiValue& value)
+{
+    if (value.type == CWmiValue::kNull)
+        return;
+    FUZZ_CHECK(value.isArray == type.array);
+    const std::vector<CWmiValue> scalar{value};
+    for (const CWmiValue& element : type.array ? value.elements : scalar) {
+        FUZZ_CHECK(element.type == Variant(type.type));
+        FUZZ_CHECK(!element.isArray);
+    }
+}
+
 // A value read as a type holds what the text says, in that type's variant.
 void CheckTyped(const CimPropertyType& type, std::u16string_view text, const CWmiValue& value)
 {
@@ -53,12 +66,8 @@ void CheckTyped(const CimPropertyType& type, std::u16string_view text, const CWm
         FUZZ_CHECK(value.type == CWmiValue::kNull);
         return;
     }
-    FUZZ_CHECK(value.isArray == type.array);
-    const std::vector<CWmiValue> scalar{value};
-    for (const CWmiValue& element : type.array ? value.elements : scalar) {
-        FUZZ_CHECK(element.type == Variant(type.type));
-        FUZZ_CHECK(!element.isArray);
-    }
+    FUZZ_CHECK(value.type != CWmiValue::kNull);
+    CheckVariant(type, value);
     if (type.array)
         return;
     switch (type.type) {
@@ -124,13 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const auto& first : instances->front())
                 inFirst = inFirst || SameName(first.first, name);
             FUZZ_CHECK(inFirst);
-            if (const auto type = CimTypeOf(className, name)) {
-                FUZZ_CHECK(value.type == CWmiValue::kNull || value.isArray == type->array);
-                if (value.type != CWmiValue::kNull) {
-                    for (const CWmiValue& element : type->array ? value.elements : std::vector<CWmiValue>{value})
-                        FUZZ_CHECK(element.type == Variant(type->type));
-                }
-            }
+            if (const auto type = CimTypeOf(className, name))
+                CheckVariant(*type, value);
         }
     }
     const CWqlResult all = ExecuteWql(u"SELECT * FROM " + className, wmi);
