@@ -10,12 +10,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "diagnostics/CDebugger.h"
 #include "foundation/CodePages.h"
+#include "platform/posix/host/HostFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -62,14 +63,16 @@ std::vector<CHostInstaller::Product> ReadDpkgProducts(const std::string& root, C
 {
     const fs::path base = fs::path(root.empty() ? "/" : root) / "var/lib/dpkg";
     const fs::path statusPath = base / "status";
-    std::ifstream file(statusPath, std::ios::binary);
-    if (!file) {
-        log.Write("CHostInstaller cannot read ", statusPath.c_str());
+    const HostFile file = ReadHostFile(statusPath.string(), kPackageDatabaseLimit);
+    if (!file.text) {
+        log.Write("CHostInstaller cannot read ", statusPath.c_str(), ": ", file.reason.c_str());
         return {};
     }
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.truncated)
+        log.Write("CHostInstaller read only the first ", std::to_string(kPackageDatabaseLimit).c_str(), " bytes of ",
+                  statusPath.c_str());
     std::vector<CHostInstaller::Product> products;
-    for (const DpkgPackage& package : ParseDpkgStatus(text)) {
+    for (const DpkgPackage& package : ParseDpkgStatus(*file.text)) {
         CHostInstaller::Product product{Wide(package.name), Wide(package.version), Wide(package.maintainer), {}};
         // Packages of more than one architecture name their list with the architecture.
         for (const std::string& list : {package.name + ".list", package.name + ":" + package.architecture + ".list"}) {
@@ -140,9 +143,28 @@ std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CD
     return products;
 }
 
-CHostInstaller::CHostInstaller(const std::string& root, CDebugger& log) : m_products(ReadDpkgProducts(root, log))
+namespace {
+
+// A database that fails in an unforeseen way costs its own products, never the inventory.
+template <typename Reader>
+std::vector<CHostInstaller::Product> Guarded(CDebugger& log, const char* what, Reader reader)
 {
-    std::vector<Product> rpm = ReadRpmProducts(root, log);
+    try {
+        return reader();
+    } catch (const std::exception& exception) {
+        log.Write("CHostInstaller ", what, " failed: ", exception.what());
+    } catch (...) {
+        log.Write("CHostInstaller ", what, " failed");
+    }
+    return {};
+}
+
+} // namespace
+
+CHostInstaller::CHostInstaller(const std::string& root, CDebugger& log)
+    : m_products(Guarded(log, "dpkg", [&] { return ReadDpkgProducts(root, log); }))
+{
+    std::vector<Product> rpm = Guarded(log, "rpm", [&] { return ReadRpmProducts(root, log); });
     m_products.insert(m_products.end(), std::make_move_iterator(rpm.begin()), std::make_move_iterator(rpm.end()));
 }
 
