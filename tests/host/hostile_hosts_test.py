@@ -49,7 +49,9 @@ HOSTILE_CASES = {
     "directory in place of a firmware field": dict(
         changes=[("file", "/sys/class/dmi/id/sys_vendor", b"Acme Computers\n"),
                  ("dir", "/sys/class/dmi/id/product_name", None)],
-        gained=[r"^machine@Manufacturer=Acme Computers$", r"Acme Computers"],
+        # The firmware's items come with the directory, which this host lacks.
+        gained=[r"^machine@Manufacturer=Acme Computers$", r"^hardware/<item[^>]* type=\"2\"",
+                r"^hardware/<item[^>]* type=\"4\""],
         log=[r"cannot read /sys/class/dmi/id/product_name: is a directory"]),
     "FIFO in place of the machine ID": dict(
         changes=[("fifo", "/etc/machine-id", None)],
@@ -65,7 +67,9 @@ HOSTILE_CASES = {
         log=[r"cannot read /etc/machine-id: No such file"]),
     "empty machine ID and processor list": dict(
         changes=[("file", "/etc/machine-id", b""), ("file", "/proc/cpuinfo", b"")],
-        lost=[r"^machine@SerialNumber=", r"^machine@NumberOfProcessors=", r"^hardware/.*type=\"1\""]),
+        # The number of processors then comes from the system's count of logical ones.
+        lost=[r"^machine@SerialNumber=", r"^machine@NumberOfProcessors=", r"^hardware/.*type=\"13\""],
+        gained=[r"^machine@NumberOfProcessors="]),
     "binary garbage in the machine ID and a firmware field": dict(
         changes=[("file", "/etc/machine-id", bytes(range(256)) * 4),
                  ("file", "/sys/class/dmi/id/sys_vendor", b"\x01\x02Ac\xffme\x00\x1b[31m\x7f\xc3\x28\n")],
@@ -134,86 +138,99 @@ def log_messages(directory):
 # ---- inside the namespace --------------------------------------------------------------------
 
 def copy_of_directory(directory, staging):
-    """Puts a writable tmpfs over a directory that overlayfs cannot stack on (sysfs, procfs), with
-    an entry for each of its entries: its links as they were, made absolute, anything else as a
-    link to the original (kept reachable through a bind mount)."""
+    """Puts a writable tmpfs over a directory that overlayfs cannot stack on (sysfs), holding
+    its links as they were and bind mounts of its other entries; a relative link still resolves
+    from the same place."""
     original = os.path.join(staging, "original" + directory.replace("/", "_"))
     copy = os.path.join(staging, "copy" + directory.replace("/", "_"))
     os.makedirs(original)
     os.makedirs(copy)
-    entries = {}
-    for name in os.listdir(directory):
-        path = os.path.join(directory, name)
-        entries[name] = os.path.realpath(path) if os.path.islink(path) else None
     subprocess.run(["mount", "--bind", directory, original], check=True)
-    for name, target in entries.items():
-        os.symlink(target or os.path.join(original, name), os.path.join(copy, name))
+    for name in os.listdir(original):
+        path, entry = os.path.join(original, name), os.path.join(copy, name)
+        if os.path.islink(path):
+            os.symlink(os.readlink(path), entry)
+            continue
+        if os.path.isdir(path):
+            os.mkdir(entry)
+        else:
+            open(entry, "wb").close()
+        subprocess.run(["mount", "--bind", path, entry], check=True)
     return copy
 
 
 def apply_changes(changes, staging):
-    """Applies a case's changes: files over files by bind mounts, entries of a directory by a
-    read-only overlay above it (whiteouts for absent ones) or, on sysfs, by a copy of it."""
-    by_directory = {}
-    for operation, path, argument in changes:
+    """Applies a case's changes: a file over a file by a bind mount; entries of a directory by a
+    read-only overlay above it (a whiteout for an absent one) or, on sysfs, by a copy of it."""
+    by_directory, over_files = {}, []
+    for change in changes:
+        operation, path, _ = change
         if operation in ("file", "fifo", "sparse", "read-error", "unreadable") and os.path.isfile(path) \
                 and not path.startswith("/sys/"):
-            source = os.path.join(staging, "file" + path.replace("/", "_"))
-            if operation == "fifo":
-                os.mkfifo(source)
-            elif operation == "read-error":
-                source = "/proc/%d/mem" % os.getpid()  # the program's own memory at address 0: EIO
-            elif operation == "sparse":
-                with open(path, "rb") as real, open(source, "wb") as f:
-                    f.write(real.read())
-                    f.truncate(argument)
-            else:
-                with open(source, "wb") as f:
-                    f.write(argument or b"")
-                if operation == "unreadable":
-                    os.chmod(source, 0)
-            subprocess.run(["mount", "--bind", source, path], check=True)
+            over_files.append(change)
         else:
-            by_directory.setdefault(os.path.dirname(path), []).append((operation, path, argument))
-    # Deepest first, so that a copy of a parent links to the finished child.
-    for directory in sorted(by_directory, key=len, reverse=True):
-        entries = by_directory[directory]
-        parent = directory
-        missing = []
-        while not os.path.isdir(parent):  # /sys/class/dmi/id on a host without firmware tables
-            missing.insert(0, os.path.basename(parent))
-            parent = os.path.dirname(parent)
-        on_sysfs = directory.startswith("/sys/")
-        layer = copy_of_directory(parent, staging) if on_sysfs else \
-            tempfile.mkdtemp(prefix="layer.", dir=staging)
-        inner = os.path.join(layer, *missing)
-        os.makedirs(inner, exist_ok=True)
-        for operation, path, argument in entries:
-            entry = os.path.join(inner, os.path.basename(path))
-            if os.path.lexists(entry):
-                os.remove(entry)
-            if operation == "absent":
-                if not on_sysfs:
-                    os.mknod(entry, stat.S_IFCHR, os.makedev(0, 0))  # overlayfs' whiteout
-            elif operation == "dir":
-                os.mkdir(entry)
-            elif operation == "link":
-                os.symlink(argument, entry)
-            elif operation == "fifo":
-                os.mkfifo(entry)
-            else:
-                with open(entry, "wb") as f:
-                    f.write(argument or b"")
-        if on_sysfs:
-            subprocess.run(["mount", "--bind", layer, parent], check=True)
+            by_directory.setdefault(os.path.dirname(path), []).append(change)
+    # Directories first: an overlay shows its lower directory without the mounts inside it.
+    for directory, entries in by_directory.items():
+        change_directory(directory, entries, staging)
+    for operation, path, argument in over_files:
+        source = os.path.join(staging, "file" + path.replace("/", "_"))
+        if operation == "fifo":
+            os.mkfifo(source)
+        elif operation == "read-error":
+            source = "/proc/%d/mem" % os.getpid()  # the program's own memory at address 0: EIO
+        elif operation == "sparse":
+            with open(path, "rb") as real, open(source, "wb") as f:
+                f.write(real.read())
+                f.truncate(argument)
         else:
-            subprocess.run(["mount", "-t", "overlay", "overlay", "-o", "lowerdir=%s:%s" % (layer, parent), parent],
-                           check=True)
+            with open(source, "wb") as f:
+                f.write(argument or b"")
+            if operation == "unreadable":
+                os.chmod(source, 0)
+        subprocess.run(["mount", "--bind", source, path], check=True)
+
+
+def change_directory(directory, entries, staging):
+    parent, missing = directory, []
+    while not os.path.isdir(parent):  # /sys/class/dmi/id on a host without firmware tables
+        missing.insert(0, os.path.basename(parent))
+        parent = os.path.dirname(parent)
+    on_sysfs = directory.startswith("/sys/")
+    layer = copy_of_directory(parent, staging) if on_sysfs else tempfile.mkdtemp(prefix="layer.", dir=staging)
+    inner = os.path.join(layer, *missing)
+    os.makedirs(inner, exist_ok=True)
+    for operation, path, argument in entries:
+        entry = os.path.join(inner, os.path.basename(path))
+        if os.path.ismount(entry):
+            subprocess.run(["umount", entry], check=True)
+        if os.path.isdir(entry) and not os.path.islink(entry):
+            os.rmdir(entry)
+        elif os.path.lexists(entry):
+            os.remove(entry)
+        if operation == "absent":
+            if not on_sysfs:
+                os.mknod(entry, stat.S_IFCHR, os.makedev(0, 0))  # overlayfs' whiteout
+        elif operation == "dir":
+            os.mkdir(entry)
+        elif operation == "link":
+            os.symlink(argument, entry)
+        elif operation == "fifo":
+            os.mkfifo(entry)
+        else:
+            with open(entry, "wb") as f:
+                f.write(argument or b"")
+    if on_sysfs:
+        subprocess.run(["mount", "--rbind", layer, parent], check=True)  # with the entries' mounts
+    else:
+        subprocess.run(["mount", "-t", "overlay", "overlay", "-o", "lowerdir=%s:%s" % (layer, parent), parent],
+                       check=True)
 
 
 def run_inside(case_name, directory):
     """Inside the namespace: applies the case, then becomes the program (same process id)."""
-    staging = tempfile.mkdtemp(prefix="assetscan-hostile.")
+    staging = directory + ".staging"
+    os.makedirs(staging, exist_ok=True)
     subprocess.run(["mount", "-t", "tmpfs", "tmpfs", staging], check=True)
     changes = HOSTILE_CASES[case_name]["changes"] if case_name else []
     apply_changes(changes, staging)
@@ -233,16 +250,13 @@ class HostileHostTest(unittest.TestCase):
         if os.geteuid() != 0 or not shutil.which("unshare") or not PROGRAM:
             raise unittest.SkipTest("needs root, unshare and ASSETSCAN_PROGRAM (run through ctest)")
         cls.work = tempfile.mkdtemp(prefix="assetscan-hostile-hosts.")
+        cls.addClassCleanup(shutil.rmtree, cls.work, ignore_errors=True)
         # The unchanged host, twice: a good previous document and its upload copy to keep.
         cls.good = cls.install("good host")
         cls.run_program(cls.good, None)
         cls.run_program(cls.good, None)
         cls.good_document = cls.read(cls.good, "assetscan.xml")
         cls.good_facts = facts(cls.good_document)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.work, ignore_errors=True)
 
     @classmethod
     def install(cls, name):
