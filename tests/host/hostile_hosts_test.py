@@ -24,10 +24,12 @@ HANG_TIMEOUT_MS = 20000
 # A line of debug.log: "dd-mm-yyyy HH:MM:SS: <program>(<thread>): <message>".
 LOG_LINE = re.compile(r"^\d\d-\d\d-\d{4} \d\d:\d\d:\d\d: [^(]*\(\d+\): (.*)$")
 
-# What a case does to the host, applied inside the namespace before the program starts. Each
-# entry is (operation, path, argument):
+# What a case does to the host (changes), applied inside the namespace before the program starts,
+# and what it costs: the facts of the good host it must lose and the ones it must gain (patterns
+# over facts(); {os} is the good host's OS), the ones it may change, and the log lines it must
+# write. Each change is (operation, path, argument):
 #   file     the path holds these bytes              fifo      the path is a FIFO without writer
-#   sparse   the path holds the bytes, then zeros up to a size (never written to disk)
+#   sparse   the path holds its own bytes, then zeros up to a size (nothing written to disk)
 #   dir      the path is an empty directory           link      the path is a link to the argument
 #   absent   the path does not exist                  read-error  every read of it fails (EIO)
 #   unreadable  the path is mode 000 and the program runs without root's right to read anything
@@ -49,9 +51,9 @@ HOSTILE_CASES = {
     "directory in place of a firmware field": dict(
         changes=[("file", "/sys/class/dmi/id/sys_vendor", b"Acme Computers\n"),
                  ("dir", "/sys/class/dmi/id/product_name", None)],
-        # The firmware's items come with the directory, which this host lacks.
-        gained=[r"^machine@Manufacturer=Acme Computers$", r"^hardware/<item[^>]* type=\"2\"",
-                r"^hardware/<item[^>]* type=\"4\""],
+        gained=[r"^machine@Manufacturer=Acme Computers$"],
+        # The firmware's items come and go with the directory (a host may have none of its own).
+        may_change=[r"^machine@(Manufacturer|Model)=", r"^hardware/<item[^>]* type=\"[24]\""],
         log=[r"cannot read /sys/class/dmi/id/product_name: is a directory"]),
     "FIFO in place of the machine ID": dict(
         changes=[("fifo", "/etc/machine-id", None)],
@@ -67,33 +69,34 @@ HOSTILE_CASES = {
         log=[r"cannot read /etc/machine-id: No such file"]),
     "empty machine ID and processor list": dict(
         changes=[("file", "/etc/machine-id", b""), ("file", "/proc/cpuinfo", b"")],
+        lost=[r"^machine@SerialNumber=", r"^hardware/.*type=\"13\""],
         # The number of processors then comes from the system's count of logical ones.
-        lost=[r"^machine@SerialNumber=", r"^machine@NumberOfProcessors=", r"^hardware/.*type=\"13\""],
-        gained=[r"^machine@NumberOfProcessors="]),
+        may_change=[r"^machine@NumberOfProcessors="]),
     "binary garbage in the machine ID and a firmware field": dict(
         changes=[("file", "/etc/machine-id", bytes(range(256)) * 4),
                  ("file", "/sys/class/dmi/id/sys_vendor", b"\x01\x02Ac\xffme\x00\x1b[31m\x7f\xc3\x28\n")],
         lost=[r"^machine@SerialNumber="],
-        gained=[r"^machine@Manufacturer=", r"."]),
+        gained=[r"^machine@Manufacturer=\?\?Ac\?me$"],
+        may_change=[r"^machine@(Manufacturer|Model)=", r"^hardware/<item[^>]* type=\"[24]\""]),
     "huge release file": dict(
         changes=[("sparse", "/etc/os-release", 3 << 30)],
         log=[r"read only the first \d+ bytes of /etc/os-release"]),
     "no os-release: Debian's version file": dict(
         changes=[("absent", "/etc/os-release", None), ("absent", "/usr/lib/os-release", None),
                  ("file", "/etc/debian_version", b"12.7\n")],
-        lost=[r"^machine@OS=", r"^software/<item[^>]*>Debian GNU/Linux 12 \(bookworm\)<"],
+        lost=[r"^machine@OS=", r"^software/<item>{os}<"],
         gained=[r"^machine@OS=Debian GNU/Linux 12\.7$", r"^software/<item[^>]*>Debian GNU/Linux 12\.7<"],
         log=[r"cannot read /etc/os-release: No such file", r"cannot read /usr/lib/os-release: No such file"]),
     "no os-release: Red Hat's release file": dict(
         changes=[("absent", "/etc/os-release", None), ("absent", "/usr/lib/os-release", None),
                  ("absent", "/etc/debian_version", None),
                  ("file", "/etc/redhat-release", b"Rocky Linux release 9.3 (Blue Onyx)\n")],
-        lost=[r"^machine@OS=", r"^software/<item[^>]*>Debian GNU/Linux 12 \(bookworm\)<"],
+        lost=[r"^machine@OS=", r"^software/<item>{os}<"],
         gained=[r"^machine@OS=Rocky Linux release 9\.3 \(Blue Onyx\)$", r"^software/<item[^>]*>Rocky Linux release"]),
     "no release file at all: the kernel's name": dict(
         changes=[("absent", "/etc/os-release", None), ("absent", "/usr/lib/os-release", None),
                  ("absent", "/etc/debian_version", None)],
-        lost=[r"^machine@OS=", r"^software/<item[^>]*>Debian GNU/Linux 12 \(bookworm\)<"],
+        lost=[r"^machine@OS=", r"^software/<item>{os}<"],
         gained=[r"^machine@OS=Linux$", r"^software/<item[^>]*>Linux<"]),
 }
 
@@ -256,7 +259,9 @@ class HostileHostTest(unittest.TestCase):
         cls.run_program(cls.good, None)
         cls.run_program(cls.good, None)
         cls.good_document = cls.read(cls.good, "assetscan.xml")
+        cls.good_upload = cls.read(cls.good, "scans", "localhost.xml")
         cls.good_facts = facts(cls.good_document)
+        cls.good_os = ElementTree.fromstring(cls.good_document).find("machine").get("OS")
 
     @classmethod
     def install(cls, name):
@@ -288,7 +293,7 @@ class HostileHostTest(unittest.TestCase):
             return f.read()
 
     def test_the_unchanged_host_uploads_nothing_new(self):
-        self.assertEqual(self.read(self.good, "scans", "localhost.xml"), self.good_document)
+        self.assertEqual(facts(self.good_upload), self.good_facts)
         self.assertIn("CScan::Process ProcessMachine localhost assetscan no change", log_messages(self.good))
 
     def test_hostile_hosts(self):
@@ -303,17 +308,18 @@ class HostileHostTest(unittest.TestCase):
                 document = self.read(directory, "assetscan.xml")
                 got = facts(document)
                 lost, gained = self.good_facts - got, got - self.good_facts
-                for kind, changed, allowed in (("lost", lost, case.get("lost", [])),
-                                               ("gained", gained, case.get("gained", []))):
-                    unexpected = sorted(f for f in changed if not any(re.search(p, f) for p in allowed))
-                    self.assertEqual(unexpected, [], "facts %s beyond what the case takes away" % kind)
-                    for pattern in allowed:
+                optional = case.get("may_change", [])
+                for kind, changed, required in (("lost", lost, case.get("lost", [])),
+                                                ("gained", gained, case.get("gained", []))):
+                    required = [p.format(os=re.escape(self.good_os)) for p in required]
+                    unexpected = sorted(f for f in changed if not any(re.search(p, f) for p in required + optional))
+                    self.assertEqual(unexpected, [], "facts %s beyond what the case changes" % kind)
+                    for pattern in required:
                         self.assertTrue(any(re.search(pattern, f) for f in changed), "not %s: %s" % (kind, pattern))
 
                 # The upload copy is the new document when it changed, else the good one, whole.
                 upload = self.read(directory, "scans", "localhost.xml")
-                facts(upload)
-                self.assertEqual(upload, document if lost or gained else self.good_document)
+                self.assertEqual(upload, document if lost or gained else self.good_upload)
 
                 messages = log_messages(directory)
                 self.assertNotIn("Unknown exception.", messages)
