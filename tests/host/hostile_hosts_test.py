@@ -78,9 +78,10 @@ HOSTILE_CASES = {
         lost=[r"^machine@SerialNumber="],
         gained=[r"^machine@Manufacturer=\?\?Ac\?me$"],
         may_change=[r"^machine@(Manufacturer|Model)=", r"^hardware/<item[^>]* type=\"[24]\""]),
-    "huge release file": dict(
-        changes=[("sparse", "/etc/os-release", 3 << 30)],
-        log=[r"read only the first \d+ bytes of /etc/os-release"]),
+    "huge release file and package database": dict(
+        changes=[("sparse", "/etc/os-release", 3 << 30), ("sparse", "/var/lib/dpkg/status", 1 << 30)],
+        log=[r"CHostWmi::Read read only the first \d+ bytes of /etc/os-release",
+             r"CHostInstaller read only the first \d+ bytes of /var/lib/dpkg/status"]),
     "no os-release: Debian's version file": dict(
         changes=[("absent", "/etc/os-release", None), ("absent", "/usr/lib/os-release", None),
                  ("file", "/etc/debian_version", b"12.7\n")],

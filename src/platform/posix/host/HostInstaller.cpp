@@ -68,11 +68,14 @@ std::vector<CHostInstaller::Product> ReadDpkgProducts(const std::string& root, C
         log.Write("CHostInstaller cannot read ", statusPath.c_str(), ": ", file.reason.c_str());
         return {};
     }
-    if (file.truncated)
+    std::string_view text = *file.text;
+    if (file.truncated) {
         log.Write("CHostInstaller read only the first ", std::to_string(kPackageDatabaseLimit).c_str(), " bytes of ",
                   statusPath.c_str());
+        text = text.substr(0, text.rfind("\n\n") + 1);  // no package cut in half
+    }
     std::vector<CHostInstaller::Product> products;
-    for (const DpkgPackage& package : ParseDpkgStatus(*file.text)) {
+    for (const DpkgPackage& package : ParseDpkgStatus(text)) {
         CHostInstaller::Product product{Wide(package.name), Wide(package.version), Wide(package.maintainer), {}};
         // Packages of more than one architecture name their list with the architecture.
         for (const std::string& list : {package.name + ".list", package.name + ":" + package.architecture + ".list"}) {
