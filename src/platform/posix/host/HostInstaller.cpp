@@ -1,12 +1,15 @@
 #include "platform/posix/host/HostInstaller.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -92,7 +95,7 @@ std::vector<CHostInstaller::Product> ReadDpkgProducts(const std::string& root, C
 
 extern char** environ;
 
-std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CDebugger& log)
+std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CDebugger& log, int timeoutMs)
 {
     // The arguments go to rpm as they are, never through a shell.
     std::vector<std::string> arguments = {"rpm", "-qa", "--qf", kRpmQueryFormat};
@@ -122,18 +125,40 @@ std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CD
         log.Write("CHostInstaller rpm is not installed");
         return {};
     }
+    // rpm's answer within a time and a size: a stale database lock can hold rpm for ever.
     std::string text;
-    char buffer[65536];
-    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) != 0;) {
+    const char* cut = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (char buffer[65536];;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{out[0], POLLIN, 0};
+        const int polled = left.count() > 0 ? poll(&ready, 1, int(left.count())) : 0;
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0) {
+            cut = polled == 0 ? "did not answer in time" : "could not be read";
+            break;
+        }
+        const ssize_t got = read(out[0], buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0)
+        if (got <= 0)
             break;
+        if (text.size() + std::size_t(got) > kPackageDatabaseLimit) {
+            cut = "answered too much";
+            break;
+        }
         text.append(buffer, std::size_t(got));
     }
     close(out[0]);
+    if (cut)
+        kill(child, SIGKILL);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (cut) {
+        log.Write("CHostInstaller rpm -qa ", cut);
+        return {};
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         log.Write("CHostInstaller rpm -qa failed");
