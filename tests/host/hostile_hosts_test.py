@@ -33,6 +33,9 @@ LOG_LINE = re.compile(r"^\d\d-\d\d-\d{4} \d\d:\d\d:\d\d: [^(]*\(\d+\): (.*)$")
 #   dir      the path is an empty directory           link      the path is a link to the argument
 #   absent   the path does not exist                  read-error  every read of it fails (EIO)
 #   unreadable  the path is mode 000 and the program runs without root's right to read anything
+# Every run, the good host's too: a machine ID, which containers often lack.
+GOOD_HOST = [("file", "/etc/machine-id", b"5f3c1e0a9b8d4c7e6f2a1b0c9d8e7f6a\n")]
+
 HOSTILE_CASES = {
     "symlink loop in /sys/class/net": dict(
         changes=[("link", "/sys/class/net/loop9", "loop9")],
@@ -236,7 +239,10 @@ def run_inside(case_name, directory):
     staging = directory + ".staging"
     os.makedirs(staging, exist_ok=True)
     subprocess.run(["mount", "-t", "tmpfs", "tmpfs", staging], check=True)
-    changes = HOSTILE_CASES[case_name]["changes"] if case_name else []
+    by_path = {}
+    for change in GOOD_HOST + (HOSTILE_CASES[case_name]["changes"] if case_name else []):
+        by_path[change[1]] = change  # a case's change of a path replaces the good host's
+    changes = list(by_path.values())
     apply_changes(changes, staging)
     os.chdir(directory)
     program = os.path.join(directory, "assetscan")
