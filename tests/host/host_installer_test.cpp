@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
@@ -85,6 +86,35 @@ TEST(HostInstaller, AMissingDatabaseHoldsNoProductsAndSaysSoOnce)
     const auto lines = LinesButRpm(log);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("CHostInstaller cannot read ", 0), 0u);
+}
+
+// rpm as the host has it, put first on PATH: one that answers, one that fails, one that hangs on
+// a stale database lock (its answer is waited for only so long).
+TEST(HostInstaller, RpmIsHeardWithinItsTime)
+{
+    struct Case {
+        const char* script;
+        std::size_t products;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"printf 'bash\\t5.1.8-6.el9\\tRocky Enterprise Software Foundation\\t1700000000\\n'", 1, nullptr},
+        {"printf 'bash\\t5.1.8-6.el9\\t(none)\\t1700000000\\n'; exit 1", 0, "CHostInstaller rpm -qa failed"},
+        {"exec sleep 60", 0, "CHostInstaller rpm -qa did not answer in time"},
+    };
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    for (const Case& c : cases) {
+        TempDir bin;
+        bin.Write("rpm", std::string("#!/bin/sh\n") + c.script + "\n");
+        ASSERT_EQ(chmod(bin.File("rpm").c_str(), 0755), 0);
+        setenv("PATH", (bin.Dir() + ":" + path).c_str(), 1);
+        CCapturingDebugger log;
+        EXPECT_EQ(ReadRpmProducts("/", log, 500).size(), c.products) << c.script;
+        setenv("PATH", path.c_str(), 1);
+        ASSERT_EQ(log.entries.size(), c.line ? 1u : 0u) << c.script;
+        if (c.line)
+            EXPECT_EQ(log.entries[0].text, c.line);
+    }
 }
 
 TEST(HostInstaller, UnknownCodesAndPropertiesAreRefusedAsTheInstallerDoes)

@@ -22,6 +22,32 @@ TEST(HostText, OsReleaseValuesAreUnquoted)
     EXPECT_EQ(fields, expected);
 }
 
+// A host without os-release: its distribution's own release file, as os-release would say it.
+TEST(HostText, ReleaseFilesOfHostsWithoutOsRelease)
+{
+    using Fields = std::map<std::string, std::string>;
+    struct Case {
+        Fields (*parse)(std::string_view);
+        const char* text;
+        Fields fields;
+    };
+    const Case cases[] = {
+        {DebianVersionFields, "12.7\n",
+         {{"NAME", "Debian GNU/Linux"}, {"VERSION_ID", "12.7"}, {"PRETTY_NAME", "Debian GNU/Linux 12.7"}}},
+        {DebianVersionFields, "trixie/sid\n",
+         {{"NAME", "Debian GNU/Linux"}, {"VERSION_ID", "trixie/sid"}, {"PRETTY_NAME", "Debian GNU/Linux trixie/sid"}}},
+        {DebianVersionFields, "\n12.7\n", {}},
+        {RedHatReleaseFields, "Rocky Linux release 9.3 (Blue Onyx)\n",
+         {{"NAME", "Rocky Linux"}, {"VERSION_ID", "9.3"}, {"PRETTY_NAME", "Rocky Linux release 9.3 (Blue Onyx)"}}},
+        {RedHatReleaseFields, "CentOS release 6.10 (Final)\r\n",
+         {{"NAME", "CentOS"}, {"VERSION_ID", "6.10"}, {"PRETTY_NAME", "CentOS release 6.10 (Final)"}}},
+        {RedHatReleaseFields, "Some Linux 7\n", {{"NAME", "Some Linux 7"}, {"PRETTY_NAME", "Some Linux 7"}}},
+        {RedHatReleaseFields, "", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.parse(c.text), c.fields) << c.text;
+}
+
 TEST(HostText, CpuInfoGivesOnePackagePerPhysicalId)
 {
     struct Case {

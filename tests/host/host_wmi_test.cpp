@@ -109,8 +109,8 @@ TEST(HostWmi, FirmwareIdentityAndInputDevicesOfADesktop)
     EXPECT_EQ(Rows(*wmi, "SELECT Name, Manufacturer FROM Win32_SoundDevice"),
               std::vector<std::string>{
                   "Manufacturer=NVIDIA Corporation|Name=NVIDIA Corporation GP107GL High Definition Audio Controller"});
-    // No /etc/os-release, no /proc/cpuinfo: no operating system and no processor, never a failure.
-    EXPECT_TRUE(Rows(*wmi, "SELECT Caption FROM Win32_OperatingSystem").empty());
+    // No release file: the kernel's own name; no /proc/cpuinfo: no processor. Never a failure.
+    EXPECT_EQ(Rows(*wmi, "SELECT Caption FROM Win32_OperatingSystem"), std::vector<std::string>{"Caption=Linux"});
     EXPECT_TRUE(Rows(*wmi, "SELECT Name FROM Win32_Processor").empty());
 }
 

@@ -1,21 +1,25 @@
 #include "platform/posix/host/HostInstaller.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "diagnostics/CDebugger.h"
 #include "foundation/CodePages.h"
+#include "platform/posix/host/HostFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -62,12 +66,17 @@ std::vector<CHostInstaller::Product> ReadDpkgProducts(const std::string& root, C
 {
     const fs::path base = fs::path(root.empty() ? "/" : root) / "var/lib/dpkg";
     const fs::path statusPath = base / "status";
-    std::ifstream file(statusPath, std::ios::binary);
-    if (!file) {
-        log.Write("CHostInstaller cannot read ", statusPath.c_str());
+    const HostFile file = ReadHostFile(statusPath.string(), kPackageDatabaseLimit);
+    if (!file.text) {
+        log.Write("CHostInstaller cannot read ", statusPath.c_str(), ": ", file.reason.c_str());
         return {};
     }
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string_view text = *file.text;
+    if (file.truncated) {
+        log.Write("CHostInstaller read only the first ", std::to_string(kPackageDatabaseLimit).c_str(), " bytes of ",
+                  statusPath.c_str());
+        text = text.substr(0, text.rfind("\n\n") + 1);  // no package cut in half
+    }
     std::vector<CHostInstaller::Product> products;
     for (const DpkgPackage& package : ParseDpkgStatus(text)) {
         CHostInstaller::Product product{Wide(package.name), Wide(package.version), Wide(package.maintainer), {}};
@@ -86,7 +95,7 @@ std::vector<CHostInstaller::Product> ReadDpkgProducts(const std::string& root, C
 
 extern char** environ;
 
-std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CDebugger& log)
+std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CDebugger& log, int timeoutMs)
 {
     // The arguments go to rpm as they are, never through a shell.
     std::vector<std::string> arguments = {"rpm", "-qa", "--qf", kRpmQueryFormat};
@@ -116,18 +125,40 @@ std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CD
         log.Write("CHostInstaller rpm is not installed");
         return {};
     }
+    // rpm's answer within a time and a size: a stale database lock can hold rpm for ever.
     std::string text;
-    char buffer[65536];
-    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) != 0;) {
+    const char* cut = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (char buffer[65536];;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{out[0], POLLIN, 0};
+        const int polled = left.count() > 0 ? poll(&ready, 1, int(left.count())) : 0;
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0) {
+            cut = polled == 0 ? "did not answer in time" : "could not be read";
+            break;
+        }
+        const ssize_t got = read(out[0], buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0)
+        if (got <= 0)
             break;
+        if (text.size() + std::size_t(got) > kPackageDatabaseLimit) {
+            cut = "answered too much";
+            break;
+        }
         text.append(buffer, std::size_t(got));
     }
     close(out[0]);
+    if (cut)
+        kill(child, SIGKILL);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (cut) {
+        log.Write("CHostInstaller rpm -qa ", cut);
+        return {};
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         log.Write("CHostInstaller rpm -qa failed");
@@ -140,9 +171,28 @@ std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CD
     return products;
 }
 
-CHostInstaller::CHostInstaller(const std::string& root, CDebugger& log) : m_products(ReadDpkgProducts(root, log))
+namespace {
+
+// A database that fails in an unforeseen way costs its own products, never the inventory.
+template <typename Reader>
+std::vector<CHostInstaller::Product> Guarded(CDebugger& log, const char* what, Reader reader)
 {
-    std::vector<Product> rpm = ReadRpmProducts(root, log);
+    try {
+        return reader();
+    } catch (const std::exception& exception) {
+        log.Write("CHostInstaller ", what, " failed: ", exception.what());
+    } catch (...) {
+        log.Write("CHostInstaller ", what, " failed");
+    }
+    return {};
+}
+
+} // namespace
+
+CHostInstaller::CHostInstaller(const std::string& root, CDebugger& log)
+    : m_products(Guarded(log, "dpkg", [&] { return ReadDpkgProducts(root, log); }))
+{
+    std::vector<Product> rpm = Guarded(log, "rpm", [&] { return ReadRpmProducts(root, log); });
     m_products.insert(m_products.end(), std::make_move_iterator(rpm.begin()), std::make_move_iterator(rpm.end()));
 }
 

@@ -45,5 +45,6 @@ private:
 std::vector<CHostInstaller::Product> ReadDpkgProducts(const std::string& root, CDebugger& log);
 
 // The packages `rpm -qa` lists (with --root for another root than "/"): vendor as publisher, the
-// local date of the install time; none, with a line in the debug log, without rpm or when it fails.
-std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CDebugger& log);
+// local date of the install time; none, with a line in the debug log, without rpm, when it fails,
+// or when it does not answer within the time.
+std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CDebugger& log, int timeoutMs = 120000);

@@ -85,6 +85,29 @@ std::map<std::string, std::string> ParseOsRelease(std::string_view text)
     return fields;
 }
 
+std::map<std::string, std::string> DebianVersionFields(std::string_view text)
+{
+    const std::string version(Trim(FirstLine(text)));
+    if (version.empty())
+        return {};
+    return {{"NAME", "Debian GNU/Linux"}, {"VERSION_ID", version}, {"PRETTY_NAME", "Debian GNU/Linux " + version}};
+}
+
+std::map<std::string, std::string> RedHatReleaseFields(std::string_view text)
+{
+    const std::string line(Trim(FirstLine(text)));
+    if (line.empty())
+        return {};
+    std::map<std::string, std::string> fields{{"PRETTY_NAME", line}, {"NAME", line}};
+    const std::size_t release = line.find(" release ");
+    if (release != std::string::npos) {
+        fields["NAME"] = line.substr(0, release);
+        const std::string rest = line.substr(release + 9);
+        fields["VERSION_ID"] = rest.substr(0, rest.find(' '));
+    }
+    return fields;
+}
+
 std::vector<CpuPackage> ParseCpuInfo(std::string_view text)
 {
     std::vector<CpuPackage> packages;

@@ -14,6 +14,12 @@
 // inside double quotes); comments and malformed lines are skipped.
 std::map<std::string, std::string> ParseOsRelease(std::string_view text);
 
+// The os-release fields (NAME, VERSION_ID, PRETTY_NAME) a host without os-release tells in
+// /etc/debian_version ("12.5") or /etc/redhat-release ("Rocky Linux release 9.3 (Blue Onyx)");
+// none for a file without a first line.
+std::map<std::string, std::string> DebianVersionFields(std::string_view text);
+std::map<std::string, std::string> RedHatReleaseFields(std::string_view text);
+
 // One processor package of /proc/cpuinfo (its "physical id"; a kernel that prints none, as some
 // virtual machines and ARM boards do, has one package).
 struct CpuPackage {

@@ -2,18 +2,19 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 
 #include <algorithm>
 #include <ctime>
+#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <system_error>
 
 #include "diagnostics/CDebugger.h"
 #include "foundation/CodePages.h"
+#include "platform/posix/host/HostFiles.h"
 #include "platform/posix/host/HostText.h"
 #include "platform/posix/wql/CimTypes.h"
 #include "platform/posix/wql/WqlWbemApi.h"
@@ -64,48 +65,65 @@ public:
     {
         const Text memInfo = Read("proc/meminfo");
         const std::optional<std::uint64_t> memTotal = memInfo ? ParseMemTotal(*memInfo) : std::nullopt;
-        m_dmi = fs::is_directory(m_root / "sys/class/dmi/id");
+        std::error_code dmiError;
+        m_dmi = fs::is_directory(m_root / "sys/class/dmi/id", dmiError);
         if (!m_dmi)
-            Missing((m_root / "sys/class/dmi/id").string());
+            Missing((m_root / "sys/class/dmi/id").string(), dmiError ? dmiError.message() : "is not a directory");
         const Text cpuInfo = Read("proc/cpuinfo");
         const std::vector<CpuPackage> packages = cpuInfo ? ParseCpuInfo(*cpuInfo) : std::vector<CpuPackage>();
-        OperatingSystem();
-        ComputerSystem(packages, memTotal);
-        Firmware();
-        Processors(packages);
-        if (!PhysicalMemory() && memTotal)
-            Add(u"Win32_PhysicalMemory", {{u"BankLabel", std::nullopt}, {u"Capacity", std::to_string(*memTotal)},
-                                          {u"Caption", "Physical Memory"}, {u"MemoryType", "0"},
-                                          {u"Name", "Physical Memory"}, {u"SerialNumber", std::nullopt},
-                                          {u"SKU", std::nullopt}, {u"Speed", std::nullopt},
-                                          {u"SMBIOSMemoryType", std::nullopt}, {u"Status", std::nullopt}});
-        BlockDevices();
-        NetworkAdapters();
-        InputDevices();
-        PciDevices();
+        // Each class on its own: whatever one meets, the others are still answered.
+        Guarded("Win32_OperatingSystem", [&] { OperatingSystem(); });
+        Guarded("Win32_ComputerSystem", [&] { ComputerSystem(packages, memTotal); });
+        Guarded("Win32_BIOS", [&] { Firmware(); });
+        Guarded("Win32_Processor", [&] { Processors(packages); });
+        Guarded("Win32_PhysicalMemory", [&] {
+            if (!PhysicalMemory() && memTotal)
+                Add(u"Win32_PhysicalMemory", {{u"BankLabel", std::nullopt}, {u"Capacity", std::to_string(*memTotal)},
+                                              {u"Caption", "Physical Memory"}, {u"MemoryType", "0"},
+                                              {u"Name", "Physical Memory"}, {u"SerialNumber", std::nullopt},
+                                              {u"SKU", std::nullopt}, {u"Speed", std::nullopt},
+                                              {u"SMBIOSMemoryType", std::nullopt}, {u"Status", std::nullopt}});
+        });
+        Guarded("Win32_DiskDrive", [&] { BlockDevices(); });
+        Guarded("Win32_NetworkAdapter", [&] { NetworkAdapters(); });
+        Guarded("Win32_Keyboard", [&] { InputDevices(); });
+        Guarded("Win32_VideoController", [&] { PciDevices(); });
     }
 
 private:
-    // The text of a file below the root; none, with a line in the debug log, when it can't be read.
-    Text Read(const std::string& relative)
+    // Runs one class's reading; an exception costs that class only, with a line in the log.
+    template <typename Step>
+    void Guarded(const char* what, Step step)
     {
-        const fs::path path = m_root / relative;
-        std::ifstream file(path, std::ios::binary);
-        std::string text;
-        if (file)
-            text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        if (!file || file.bad()) {
-            Missing(path.string());
-            return std::nullopt;
+        try {
+            step();
+        } catch (const std::exception& exception) {
+            m_log.Write("CHostWmi::Read ", what, " failed: ", exception.what());
+        } catch (...) {
+            m_log.Write("CHostWmi::Read ", what, " failed");
         }
-        return text;
+    }
+
+    // The text of a file below the root; none, with a line in the debug log, when it can't be read.
+    Text Read(const std::string& relative, std::size_t limit = kHostFileLimit)
+    {
+        const std::string path = (m_root / relative).string();
+        HostFile file = ReadHostFile(path, limit);
+        if (!file.text)
+            Missing(path, file.reason);
+        else if (file.truncated)
+            m_log.Write("CHostWmi::Read read only the first ", std::to_string(limit).c_str(), " bytes of ", path.c_str());
+        return std::move(file.text);
     }
     Text ReadLine(const std::string& relative)
     {
         const Text text = Read(relative);
         return text ? Trimmed(FirstLine(*text)) : std::nullopt;
     }
-    void Missing(const std::string& path) { m_log.Write("CHostWmi::Read cannot read ", path.c_str()); }
+    void Missing(const std::string& path, const std::string& reason)
+    {
+        m_log.Write("CHostWmi::Read cannot read ", path.c_str(), ": ", reason.c_str());
+    }
     // A field of the firmware's identity; fields readable only by root are absent to others.
     Text Dmi(const char* field) { return m_dmi ? ReadLine(std::string("sys/class/dmi/id/") + field) : std::nullopt; }
 
@@ -125,14 +143,33 @@ private:
         m_wmi.m_classes[Folded(className)].push_back(std::move(instance));
     }
 
+    // os-release, else the distribution's own release file, else the kernel's name: kernel
+    // version, boot time, install date and serial number come from elsewhere and stay.
+    std::map<std::string, std::string> OsReleaseFields()
+    {
+        using Fields = std::map<std::string, std::string>;
+        const std::pair<const char*, Fields (*)(std::string_view)> sources[] = {
+            {"etc/os-release", ParseOsRelease},
+            {"usr/lib/os-release", ParseOsRelease},
+            {"etc/debian_version", DebianVersionFields},
+            {"etc/redhat-release", RedHatReleaseFields},
+        };
+        for (const auto& [file, parse] : sources) {
+            const Text text = Read(file);
+            Fields fields = text ? parse(*text) : Fields();
+            if (fields.count("PRETTY_NAME") || fields.count("NAME"))
+                return fields;
+        }
+        Text kernel = ReadLine("proc/sys/kernel/ostype");
+        struct utsname names{};
+        if (!kernel && uname(&names) == 0)
+            kernel = names.sysname;
+        return {{"NAME", kernel.value_or("Linux")}, {"PRETTY_NAME", kernel.value_or("Linux")}};
+    }
+
     void OperatingSystem()
     {
-        Text osRelease = Read("etc/os-release");
-        if (!osRelease)
-            osRelease = Read("usr/lib/os-release");
-        if (!osRelease)
-            return;
-        const auto fields = ParseOsRelease(*osRelease);
+        const auto fields = OsReleaseFields();
         const auto pretty = fields.find("PRETTY_NAME");
         const Text caption = pretty != fields.end() ? Text(pretty->second) : Text("Linux");
         const Text stat = Read("proc/stat");
@@ -267,7 +304,8 @@ private:
         }
     }
 
-    // Entries of a /sys directory of links to devices, in name order, without virtual ones.
+    // Entries of a /sys directory of links to devices, in name order, without virtual ones. An
+    // entry that leads to no directory (a dangling or looping link) is no device.
     std::vector<std::pair<std::string, std::string>> Devices(const std::string& relative)
     {
         std::vector<std::pair<std::string, std::string>> devices;  // name, link target
@@ -275,11 +313,17 @@ private:
         for (fs::directory_iterator it(m_root / relative, error), end; !error && it != end; it.increment(error)) {
             std::error_code linkError;
             const std::string target = fs::read_symlink(it->path(), linkError).generic_string();
-            if (target.find("/virtual/") == std::string::npos)
-                devices.emplace_back(it->path().filename().string(), target);
+            if (target.find("/virtual/") != std::string::npos)
+                continue;
+            std::error_code deviceError;
+            if (!fs::is_directory(it->path(), deviceError)) {
+                Missing(it->path().string(), deviceError ? deviceError.message() : "is not a directory");
+                continue;
+            }
+            devices.emplace_back(it->path().filename().string(), target);
         }
         if (error)
-            Missing((m_root / relative).string());
+            Missing((m_root / relative).string(), error.message());
         std::sort(devices.begin(), devices.end());
         return devices;
     }
@@ -303,7 +347,8 @@ private:
             unsigned partitions = 0;
             std::error_code error;
             for (fs::directory_iterator it(m_root / base, error), end; !error && it != end; it.increment(error)) {
-                if (it->path().filename().string().rfind(name, 0) == 0 && fs::exists(it->path() / "partition"))
+                std::error_code partitionError;
+                if (it->path().filename().string().rfind(name, 0) == 0 && fs::exists(it->path() / "partition", partitionError))
                     ++partitions;
             }
             const bool removable = ReadLine(base + "removable").value_or("0") == "1";
@@ -325,7 +370,8 @@ private:
     {
         for (const auto& [name, target] : Devices("sys/class/net")) {
             const std::string base = "sys/class/net/" + name + "/";
-            if (fs::exists(m_root / base / "bridge"))
+            std::error_code bridgeError;
+            if (fs::exists(m_root / base / "bridge", bridgeError))
                 continue;
             Text mac = ReadLine(base + "address");
             if (mac) {
@@ -404,7 +450,7 @@ private:
              it.increment(error))
             addresses.push_back(it->path().filename().string());
         if (error) {
-            Missing((m_root / "sys/bus/pci/devices").string());
+            Missing((m_root / "sys/bus/pci/devices").string(), error.message());
             return;
         }
         std::sort(addresses.begin(), addresses.end());
@@ -422,9 +468,9 @@ private:
             };
             const std::string vendorId = id("vendor"), deviceId = id("device");
             if (!database) {
-                database = Read("usr/share/misc/pci.ids");
+                database = Read("usr/share/misc/pci.ids", kPackageDatabaseLimit);
                 if (!*database)
-                    *database = Read("usr/share/hwdata/pci.ids");
+                    *database = Read("usr/share/hwdata/pci.ids", kPackageDatabaseLimit);
             }
             const PciNames names = *database ? LookUpPciIds(**database, vendorId, deviceId) : PciNames{};
             const Text name = names.device.empty() ? Text(vendorId + ":" + deviceId)
