@@ -1,5 +1,7 @@
 #include "tools/Replay.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -27,7 +29,9 @@
 
 namespace {
 
-const char kUsage[] = "usage: assetscan-replay SNAPSHOT_DIR [-o FILE] [--time yyyymmddHHMM] [--always-print]\n";
+const char kUsage[] = "usage: assetscan-replay SNAPSHOT_DIR [-o FILE] [--time yyyymmddHHMM] [--always-print]\n"
+                      "       assetscan-replay SNAPSHOT_DIR... | --each DIR [-o OUTPUT_DIR] [--time yyyymmddHHMM] "
+                      "[--always-print]\n";
 
 // The run time --time gives, whatever the clock says.
 class CFixedRunTime : public CTimeWrapper {
@@ -61,10 +65,10 @@ bool ParseRunTime(const std::string& text, std::tm& time)
 // afterwards.
 class CReplayProcess {
 public:
-    CReplayProcess(const CSnapshot& snapshot, const std::string& directory)
+    CReplayProcess(const CSnapshot& snapshot, const std::string& directory, const char* logName)
     {
         m_previousDebugger =
-            HD_SetDebugger(new CDebugger("debug.log", CDebugger::kDebugLogSizeLimit, directory.c_str(),
+            HD_SetDebugger(new CDebugger(logName, CDebugger::kDebugLogSizeLimit, directory.c_str(),
                                          new CDateAndTime(), new CWinBaseWrapper()));
         COperatingSystemInfo::ResetProcessState();
         auto* local = new CLocalMachine(new CSnapshotNetworkSource(snapshot.facts),
@@ -107,47 +111,43 @@ CMachine* NewMachine(const CSnapshot& snapshot, const CWString& ip, const CWStri
                         new CComms(new CSnapshotNetworkSource(snapshot.facts)));
 }
 
-} // namespace
+// What one machine's replay gave.
+struct MachineResult {
+    int status = kReplayOk;
+    std::size_t products = 0, hardware = 0, refused = 0;
+};
 
-int RunReplay(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+// The <item> elements between a document's <section> and </section>.
+std::size_t ItemsIn(const std::string& document, const std::string& section)
 {
-    std::string snapshotDirectory, output = "assetscan.xml";
+    const std::size_t begin = document.find("<" + section + ">");
+    const std::size_t end = document.find("</" + section + ">", begin);
+    std::size_t count = 0;
+    if (begin == std::string::npos || end == std::string::npos)
+        return 0;
+    for (std::size_t at = document.find("<item", begin); at < end; at = document.find("<item", at + 1))
+        ++count;
+    return count;
+}
+
+struct ReplayOptions {
     std::optional<std::tm> runTime;
     bool alwaysPrint = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if ((argument == "-o" || argument == "--time") && i + 1 < arguments.size()) {
-            const std::string& value = arguments[++i];
-            if (argument == "-o") {
-                output = value;
-            } else {
-                std::tm time{};
-                if (!ParseRunTime(value, time)) {
-                    err << "assetscan-replay: --time " << value << " is not yyyymmddHHMM\n" << kUsage;
-                    return kReplayUsage;
-                }
-                runTime = time;
-            }
-        } else if (argument == "--always-print") {
-            alwaysPrint = true;
-        } else if (argument.empty() || argument[0] == '-' || !snapshotDirectory.empty()) {
-            err << kUsage;
-            return kReplayUsage;
-        } else {
-            snapshotDirectory = argument;
-        }
-    }
-    if (snapshotDirectory.empty()) {
-        err << kUsage;
-        return kReplayUsage;
-    }
+};
 
+// Replays one recorded machine into `output`, its debug log named `logName` beside it; messages
+// go to `err`, prefixed with `prefix`.
+MachineResult ReplayMachine(const std::string& snapshotDirectory, const std::string& output, const char* logName,
+                            const ReplayOptions& options, std::ostream& err, const std::string& prefix)
+{
+    MachineResult result;
     CSnapshot snapshot;
     try {
         snapshot = CSnapshot::Load(snapshotDirectory);
     } catch (const CSnapshotError& error) {
-        err << "assetscan-replay: " << error.what() << "\n";
-        return kReplayBadSnapshot;
+        err << prefix << error.what() << "\n";
+        result.status = kReplayBadSnapshot;
+        return result;
     }
 
     namespace fs = std::filesystem;
@@ -162,13 +162,15 @@ int RunReplay(const std::vector<std::string>& arguments, std::ostream& out, std:
     bool printed = false, scanned = false;
     long refusedReason = 0;
     {
-        CReplayProcess process(snapshot, directory);
+        CReplayProcess process(snapshot, directory, logName);
         CDebugger& log = HD_GetDebugger();
         for (const std::string& line : snapshot.facts->defaults)
             log.Write("CSnapshot::Load ", line.c_str());
+        for (const std::string& line : snapshot.wmi->Notes())
+            log.Write("CSnapshot::Load ", line.c_str());
 
         CClock* clock = new CClock();
-        CTimeWrapper* time = runTime ? new CFixedRunTime(*runTime) : new CTimeWrapper();
+        CTimeWrapper* time = options.runTime ? new CFixedRunTime(*options.runTime) : new CTimeWrapper();
         CScanDB db(clock, time, [] { return 0; });
         db.SetMachineFactory([&](const CWString& ip, const CWString& name, const CWString& domain) {
             return NewMachine(snapshot, ip, name, domain);
@@ -178,7 +180,7 @@ int RunReplay(const std::vector<std::string>& arguments, std::ostream& out, std:
         if (written) {
             std::unique_ptr<CMachine> machine(db.AddMachine(CWString("127.0.0.1"), CWString(), CWString(), refusedReason));
             scanned = machine && machine->Scan();
-            if (machine && (scanned || alwaysPrint)) {
+            if (machine && (scanned || options.alwaysPrint)) {
                 db.PrintMachine(machine.get());
                 printed = true;
             }
@@ -187,22 +189,22 @@ int RunReplay(const std::vector<std::string>& arguments, std::ostream& out, std:
     }
     // The document writer logs a failed write and goes on; only a document that ends with its
     // closing tag is complete.
+    std::string document;
     if (written) {
+        std::ifstream in(temporary, std::ios::binary);
+        document.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         const std::string closing = "</assetscan>";
-        std::ifstream document(temporary, std::ios::binary | std::ios::ate);
-        const std::streamoff size = document ? std::streamoff(document.tellg()) : 0;
-        std::string tail(closing.size(), '\0');
-        written = size >= std::streamoff(closing.size()) &&
-                  document.seekg(size - std::streamoff(closing.size())).read(tail.data(), tail.size()) &&
-                  tail == closing;
+        written = in && document.size() >= closing.size() &&
+                  document.compare(document.size() - closing.size(), closing.size(), closing) == 0;
     }
     if (!written) {
-        err << "assetscan-replay: cannot write " << temporary.string() << "\n";
+        err << prefix << "cannot write " << temporary.string() << "\n";
         fs::remove(temporary, ignored);
-        return kReplayNotWritten;
+        result.status = kReplayNotWritten;
+        return result;
     }
     if (!scanned) {
-        err << "assetscan-replay: the scanner would print no machine for " << snapshotDirectory
+        err << prefix << "the scanner would print no machine for " << snapshotDirectory
             << (refusedReason ? " (refused, reason " + std::to_string(refusedReason) + ")"
                               : " (neither every registry pass nor the WMI general data succeeded)")
             << (printed ? "; printed as asked" : "") << "\n";
@@ -210,15 +212,129 @@ int RunReplay(const std::vector<std::string>& arguments, std::ostream& out, std:
     std::error_code renamed;
     fs::rename(temporary, target, renamed);
     if (renamed) {
-        err << "assetscan-replay: cannot write " << target.string() << ": " << renamed.message() << "\n";
+        err << prefix << "cannot write " << target.string() << ": " << renamed.message() << "\n";
         fs::remove(temporary, ignored);
-        return kReplayNotWritten;
+        result.status = kReplayNotWritten;
+        return result;
     }
-    out << target.string() << "\n";
-    if (!snapshot.wmi->Refusals().empty()) {
-        for (const std::string& refusal : snapshot.wmi->Refusals())
-            err << "assetscan-replay: query outside the supported WQL: " << refusal << "\n";
-        return kReplayRefusedQuery;
+    result.products = ItemsIn(document, "software");
+    result.hardware = ItemsIn(document, "hardware");
+    result.refused = snapshot.wmi->Refusals().size();
+    for (const std::string& refusal : snapshot.wmi->Refusals())
+        err << prefix << "query outside the supported WQL: " << refusal << "\n";
+    if (result.refused)
+        result.status = kReplayRefusedQuery;
+    return result;
+}
+
+// How bad an exit status is: a machine without a document is worse than one with a refused query.
+int Severity(int status)
+{
+    switch (status) {
+    case kReplayOk: return 0;
+    case kReplayRefusedQuery: return 1;
+    case kReplayNotWritten: return 2;
+    default: return 3;
     }
-    return kReplayOk;
+}
+
+} // namespace
+
+int RunReplay(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> directories;
+    std::optional<std::string> output, each;
+    ReplayOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if ((argument == "-o" || argument == "--time" || argument == "--each") && i + 1 < arguments.size()) {
+            const std::string& value = arguments[++i];
+            if (argument == "-o") {
+                output = value;
+            } else if (argument == "--each") {
+                if (each) {
+                    err << kUsage;
+                    return kReplayUsage;
+                }
+                each = value;
+            } else {
+                std::tm time{};
+                if (!ParseRunTime(value, time)) {
+                    err << "assetscan-replay: --time " << value << " is not yyyymmddHHMM\n" << kUsage;
+                    return kReplayUsage;
+                }
+                options.runTime = time;
+            }
+        } else if (argument == "--always-print") {
+            options.alwaysPrint = true;
+        } else if (argument.empty() || argument[0] == '-') {
+            err << kUsage;
+            return kReplayUsage;
+        } else {
+            directories.push_back(argument);
+        }
+    }
+    if (directories.empty() && !each) {
+        err << kUsage;
+        return kReplayUsage;
+    }
+    if (directories.size() == 1 && !each) {
+        const std::string target = output.value_or("assetscan.xml");
+        const MachineResult result =
+            ReplayMachine(directories[0], target, "debug.log", options, err, "assetscan-replay: ");
+        if (result.status != kReplayNotWritten && result.status != kReplayBadSnapshot)
+            out << fs::absolute(target).string() << "\n";
+        return result.status;
+    }
+
+    // Many machines: each one's document and debug log are named after its directory in the
+    // output directory.
+    if (each) {
+        std::error_code error;
+        std::vector<std::string> found;
+        for (fs::directory_iterator it(*each, error), end; !error && it != end; it.increment(error)) {
+            if (it->is_directory(error))
+                found.push_back(it->path().string());
+        }
+        if (error) {
+            err << "assetscan-replay: " << *each << ": cannot be read: " << error.message() << "\n";
+            return kReplayBadSnapshot;
+        }
+        std::sort(found.begin(), found.end());
+        directories.insert(directories.end(), found.begin(), found.end());
+    }
+    const fs::path outputDirectory = output.value_or(".");
+    std::vector<std::string> names;
+    for (const std::string& directory : directories) {
+        const std::string name = fs::path(directory).lexically_normal().filename().string();
+        const std::string shown = name.empty() ? fs::path(directory).lexically_normal().parent_path().filename().string() : name;
+        if (shown.empty() || std::find(names.begin(), names.end(), shown) != names.end()) {
+            err << "assetscan-replay: two machines named \"" << shown << "\" would write one document\n" << kUsage;
+            return kReplayUsage;
+        }
+        names.push_back(shown);
+    }
+    int worst = kReplayOk;
+    for (std::size_t i = 0; i < directories.size(); ++i) {
+        const std::string& name = names[i];
+        const auto started = std::chrono::steady_clock::now();
+        MachineResult result;
+        // One machine's failure, even an unforeseen one, never costs the others.
+        try {
+            result = ReplayMachine(directories[i], (outputDirectory / (name + ".xml")).string(),
+                                   (name + ".debug.log").c_str(), options, err, "assetscan-replay: " + name + ": ");
+        } catch (const std::exception& error) {
+            err << "assetscan-replay: " << name << ": " << error.what() << "\n";
+            result = MachineResult{kReplayNotWritten};
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        char time[32];
+        std::snprintf(time, sizeof time, "%.3f s", seconds);
+        out << name << ": exit " << result.status << ", " << result.products << " products, " << result.hardware
+            << " hardware items, " << result.refused << " refused queries, " << time << "\n";
+        if (Severity(result.status) > Severity(worst))
+            worst = result.status;
+    }
+    return worst;
 }

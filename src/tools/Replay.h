@@ -4,10 +4,18 @@
 // the scanner's own steps, written as the document the scanner would have written there.
 //
 //   assetscan-replay SNAPSHOT_DIR [-o FILE] [--time yyyymmddHHMM] [--always-print]
+//   assetscan-replay SNAPSHOT_DIR... | --each DIR [-o OUTPUT_DIR] [--time ...] [--always-print]
 //
 // FILE defaults to assetscan.xml in the current directory; the debug log is debug.log beside it.
 // --time fixes the document's run time, so that the output is reproducible. The document is
 // written to a temporary file beside FILE and renamed over it only when complete.
+//
+// Several snapshot directories, or every directory in DIR (--each), are replayed one after the
+// other: each machine's document is <name>.xml and its debug log <name>.debug.log in OUTPUT_DIR
+// (default: the current directory), <name> being its directory's name. stdout gets one line per
+// machine: "<name>: exit N, P products, H hardware items, R refused queries, T s". A machine that
+// fails costs only its own document; the exit code is the worst of the machines' (malformed
+// input, then an unwritten document, then a refused query).
 //
 // As the scanner, the replay prints no machine element when the scan fails (no registry pass
 // added software and no WMI general data was read), which is common for a partial recording;

@@ -1,7 +1,9 @@
 // A recorded machine's regedit export of any bytes: it loads or is refused with the file and line,
-// never otherwise. What loaded survives being exported again (every value in hex(type) form, in
-// UTF-16) and reloaded unchanged, and reads back through the registry functions without a write
-// past the caller's buffer: each name and value is asked for with a buffer one short first.
+// never otherwise. What loaded survives being exported again as regedit writes it (UTF-16 behind
+// one byte-order mark or, as some tools leave it, two; texts quoted, their line breaks as they
+// are with LF written as CR LF; every other value in hex(type) form) and reloaded unchanged, and
+// reads back through the registry functions without a write past the caller's buffer: each name
+// and value is asked for with a buffer one short first.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -25,15 +27,35 @@ const RootName kRoots[] = {{HKEY_CLASSES_ROOT, u"HKEY_CLASSES_ROOT"},
                            {HKEY_USERS, u"HKEY_USERS"},
                            {HKEY_CURRENT_CONFIG, u"HKEY_CURRENT_CONFIG"}};
 
-std::u16string Escaped(const std::u16string& name)
+// A name or text quoted as regedit writes it: \\ and \" escaped, a line break as the text holds
+// it, through the line-end translation of a text-mode file (LF to CR LF).
+std::u16string Quoted(const std::u16string& text)
 {
-    std::u16string out;
-    for (char16_t c : name) {
+    std::u16string out = u"\"";
+    for (char16_t c : text) {
         if (c == u'\\' || c == u'"')
             out += u'\\';
+        if (c == u'\n')
+            out += u'\r';
         out += c;
     }
-    return out;
+    return out + u"\"";
+}
+
+// The text of REG_SZ data that is one terminated text, which regedit writes quoted.
+bool AsText(const CSnapshotRegistry::Value& value, std::u16string& text)
+{
+    const std::string& data = value.data;
+    if (value.type != REG_SZ || data.size() < 2 || data.size() % 2 || data[data.size() - 1] || data[data.size() - 2])
+        return false;
+    text.clear();
+    for (std::size_t i = 0; i + 2 < data.size(); i += 2) {
+        const char16_t c = char16_t(std::uint8_t(data[i]) | std::uint8_t(data[i + 1]) << 8);
+        if (c == 0)
+            return false;
+        text += c;
+    }
+    return true;
 }
 
 std::u16string Hex(unsigned value, int digits)
@@ -49,7 +71,12 @@ void Export(const Key& key, const std::u16string& path, std::u16string& out)
 {
     out += u"\r\n[" + path + u"]\r\n";
     for (const auto& [name, value] : key.values) {
-        out += name.empty() ? u"@" : u"\"" + Escaped(name) + u"\"";
+        out += name.empty() ? u"@" : Quoted(name);
+        std::u16string text;
+        if (AsText(value, text)) {
+            out += u"=" + Quoted(text) + u"\r\n";
+            continue;
+        }
         out += u"=hex(" + Hex(value.type, 8) + u"):";
         // Continued over lines as regedit writes long data.
         for (std::size_t i = 0; i < value.data.size(); ++i) {
@@ -152,8 +179,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const RootName& root : kRoots)
         Export(*registry->Root(root.key), root.name, text);
     CSnapshotRegistry again;
-    std::string bytes16 = "\xFF\xFE" + RegStringData(text);  // as regedit writes it: UTF-16 LE with its mark
-    bytes16.resize(bytes16.size() - 2);                        // and without a value's terminator
+    // As regedit writes it, UTF-16 LE with its mark, and without a value's terminator; with a
+    // second mark for half the inputs.
+    std::string bytes16 = (size && data[0] % 2 ? "\xFF\xFE\xFF\xFE" : "\xFF\xFE") + RegStringData(text);
+    bytes16.resize(bytes16.size() - 2);
     again.Load(bytes16, "again.reg");
     for (const RootName& root : kRoots)
         FUZZ_CHECK(SameTree(*registry->Root(root.key), *again.Root(root.key)));

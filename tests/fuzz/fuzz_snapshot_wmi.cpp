@@ -1,6 +1,7 @@
 // A recorded machine's wmic dump of any bytes, for a class the first byte picks: it loads or is
 // refused with the file and line, never otherwise. What loaded is a class whose instances all have
-// the same properties, each typed as the schema says, and "SELECT *" answers every instance.
+// the same properties, among them every one the schema gives the class (NULL where the dump lacks
+// it), each typed as the schema says, and "SELECT *" answers every instance.
 // The rest of the input also goes, as one value's text, through every CIM type's reading.
 #include <cstring>
 #include <string>
@@ -135,6 +136,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(inFirst);
             if (const auto type = CimTypeOf(className, name))
                 CheckVariant(*type, value);
+        }
+        for (const std::u16string& property : CimClassProperties(className)) {
+            bool present = false;
+            for (const auto& entry : instance)
+                present = present || SameName(entry.first, property);
+            FUZZ_CHECK(present);
         }
     }
     const CWqlResult all = ExecuteWql(u"SELECT * FROM " + className, wmi);

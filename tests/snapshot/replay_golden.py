@@ -1,7 +1,10 @@
 """Replays one recorded machine and compares the document with the golden one beside it.
 
     replay_golden.py ASSETSCAN_REPLAY MACHINE_DIR
+    replay_golden.py ASSETSCAN_REPLAY --each MACHINES_DIR
 
+The second form replays every machine in one process, as assetscan-replay --each does, and
+compares each document with its golden one: one machine must leave nothing behind for the next.
 With ASSETSCAN_UPDATE_GOLDEN=1 in the environment the golden document is rewritten instead
 (scripts/regenerate-goldens.sh does that for every machine). The run time is fixed and the machine
 is printed even when the recording is too partial for the scanner to print it.
@@ -24,8 +27,29 @@ def replay(program, machine, output):
         return document.read()
 
 
+def each(program, machines):
+    names = sorted(name for name in os.listdir(machines) if os.path.isdir(os.path.join(machines, name)))
+    with tempfile.TemporaryDirectory() as work:
+        result = subprocess.run([program, "--each", machines, "-o", work, "--time", RUN_TIME, "--always-print"],
+                                capture_output=True, text=True)
+        summary = result.stdout.splitlines()
+        if result.returncode != 0 or len(summary) != len(names):
+            sys.exit(f"assetscan-replay --each failed with {result.returncode}:\n{result.stdout}{result.stderr}")
+        differing = []
+        for name in names:
+            with open(os.path.join(work, name + ".xml"), "rb") as actual, \
+                    open(os.path.join(machines, name, "golden.xml"), "rb") as golden:
+                if actual.read() != golden.read():
+                    differing.append(name)
+    if differing:
+        sys.exit("replayed in one process, these differ from their golden documents: " + ", ".join(differing))
+
+
 def main():
     program, machine = sys.argv[1], sys.argv[2]
+    if machine == "--each":
+        each(program, sys.argv[3])
+        return
     golden_path = os.path.join(machine, "golden.xml")
     with tempfile.TemporaryDirectory() as work:
         actual = replay(program, machine, os.path.join(work, "assetscan.xml"))

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/TempDir.h"
 #include "tools/Replay.h"
@@ -70,7 +71,8 @@ TEST_F(ReplayFixture, MalformedInputNamesFileAndLineAndLeavesTheOutputAlone)
     };
     const Case cases[] = {
         {"bad.reg", kHeader + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\r\n\"x\"=dword:zz\r\n", "bad.reg:3: dword value"},
-        {"pc-Win32_PhysicalMemory.wmi", "\r\nCapacity=lots\r\n", "pc-Win32_PhysicalMemory.wmi:2: \"lots\" is no value"},
+        {"pc-Win32_PhysicalMemory.wmi", "\r\nCapacity=1\r\nTag=a\r\n\r\nCapacity=2\r\n",
+         "pc-Win32_PhysicalMemory.wmi:6: an instance cut off"},
         {"machine.ini", "[Machine]\r\nComputerName=A\r\nColour=blue\r\n", "machine.ini:3: unknown key Colour"},
         {"machine.ini", "[Adapter1]\r\nIP=10.0.0.300\r\nMAC=00:11:22:33:44:55\r\n", "machine.ini:2: [Adapter1] needs IP"},
         {"machine.ini", "[OperatingSystem]\r\nVersion=ten\r\n", "machine.ini:2: Version is not"},
@@ -96,6 +98,92 @@ TEST_F(ReplayFixture, BadArgumentsAndUnwritableOutputFail)
     EXPECT_NE(m_err.str().find("cannot write"), std::string::npos);
 }
 
+// A recording without operating-system facts reads as the Windows 10 Pro the replay assumes,
+// named as the scanner names that machine, unless machine.ini says otherwise.
+TEST_F(ReplayFixture, DefaultOperatingSystemIsOneNamedMachine)
+{
+    struct Case {
+        const char* ini;
+        const char* reg;
+        std::vector<const char*> expected;
+    };
+    const std::string wow64 = kHeader + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Vendor]\r\n";
+    const Case cases[] = {
+        {"", "", {"Version=\"6.3\"", "OS=\"Windows 10 Pro\""}},
+        {"[OperatingSystem]\r\nProductName=Windows 10 Enterprise LTSC\r\nVersion=10.0.17763\r\n", "",
+         {"OS=\"Windows 10 Enterprise LTSC\""}},
+        {"[OperatingSystem]\r\nProductName=Windows 7 Professional\r\nVersion=6.1.7601\r\nServicePack=1\r\n", "",
+         {"Version=\"6.1\"", "OS=\"Windows 7 Professional\""}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(Snapshot());
+        Write("machine.ini", c.ini);
+        Write("apps.reg", wow64);
+        fs::remove(Dir() + "/debug.log");
+        ASSERT_EQ(Replay({Snapshot(), "-o", Output(), "--always-print"}), kReplayOk) << m_err.str();
+        const std::string document = Read(Output());
+        EXPECT_EQ(document.find("Microsoft , "), std::string::npos) << document;
+        for (const char* expected : c.expected)
+            EXPECT_NE(document.find(expected), std::string::npos) << expected << "\n" << document;
+    }
+    // One line says what stood in for the missing facts.
+    fs::remove_all(Snapshot());
+    Write("apps.reg", wow64);
+    fs::remove(Dir() + "/debug.log");
+    ASSERT_EQ(Replay({Snapshot(), "-o", Output(), "--always-print"}), kReplayOk) << m_err.str();
+    const std::string log = Read(Dir() + "/debug.log");
+    EXPECT_NE(log.find("the recording holds no operating-system facts (no Win32_OperatingSystem dump, no "
+                       "CurrentVersion key, no [OperatingSystem] Version in machine.ini): \"Windows 10 Pro\" 10.0.19045, "
+                       "x64 (Wow6432Node), ProductType 1, Edition 48 by default"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("gives no Version"), std::string::npos) << log;
+}
+
+// Several machines in one run: each its own document and summary line, whatever the others do.
+TEST_F(ReplayFixture, ReplaysEveryMachineOfADirectory)
+{
+    const std::string all = Dir() + "/all", out = Dir() + "/out";
+    fs::create_directories(out);
+    auto write = [&](const std::string& machine, const std::string& name, const std::string& text) {
+        fs::create_directories(all + "/" + machine);
+        std::ofstream(all + "/" + machine + "/" + name, std::ios::binary) << text;
+    };
+    const std::string app = kHeader + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\App]\r\n"
+                                      "\"DisplayName\"=\"App\"\r\n";
+    write("a-good", "apps.reg", app);
+    write("a-good", "pc-Win32_Processor.wmi", "Name=CPU\r\nDeviceID=CPU0\r\n");
+    write("b-broken", "apps.reg", kHeader + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\r\n\"x\"=dword:zz\r\n");
+    write("c-windows", "apps.reg", app);
+    write("c-windows", "pc-Win32_OperatingSystem.wmi", "Caption=Microsoft Windows 10 Pro\r\nVersion=10.0.19045\r\n");
+    std::ofstream(all + "/not-a-machine.txt") << "x";
+
+    EXPECT_EQ(Replay({"--each", all, "-o", out, "--always-print"}), kReplayBadSnapshot) << m_err.str();
+    std::istringstream lines(m_out.str());
+    std::vector<std::string> summary;
+    for (std::string line; std::getline(lines, line);)
+        summary.push_back(line.substr(0, line.rfind(", ")));  // without the time
+    EXPECT_EQ(summary, (std::vector<std::string>{
+                           "a-good: exit 0, 1 products, 1 hardware items, 0 refused queries",
+                           "b-broken: exit 2, 0 products, 0 hardware items, 0 refused queries",
+                           // The operating system is a product too.
+                           "c-windows: exit 0, 2 products, 0 hardware items, 0 refused queries",
+                       }));
+    EXPECT_NE(m_err.str().find("assetscan-replay: b-broken: "), std::string::npos) << m_err.str();
+    EXPECT_NE(m_err.str().find("apps.reg:3: dword value"), std::string::npos) << m_err.str();
+    EXPECT_NE(Read(out + "/a-good.xml").find(">App</item>"), std::string::npos);
+    EXPECT_TRUE(fs::exists(out + "/a-good.debug.log"));
+    EXPECT_FALSE(fs::exists(out + "/b-broken.xml"));
+    EXPECT_NE(Read(out + "/c-windows.xml").find("OS=\"Microsoft Windows 10 Pro"), std::string::npos);
+
+    // Named directories, and the worst of their statuses.
+    EXPECT_EQ(Replay({all + "/a-good", all + "/c-windows", "-o", out}), kReplayOk) << m_err.str();
+    EXPECT_EQ(Replay({all + "/a-good", all + "/b-broken/", "-o", out + "/missing"}), kReplayBadSnapshot);
+    EXPECT_NE(m_out.str().find("a-good: exit 3"), std::string::npos) << m_out.str();
+    EXPECT_NE(m_out.str().find("b-broken: exit 2"), std::string::npos) << m_out.str();
+    EXPECT_EQ(Replay({all + "/a-good", out + "/../all/a-good", "-o", out}), kReplayUsage);
+}
+
 // The values of the recorded machines that are easy to get wrong, each on its own.
 TEST_F(ReplayFixture, RecordedMachinesKeepTheirSurprisingValues)
 {
@@ -113,7 +201,8 @@ TEST_F(ReplayFixture, RecordedMachinesKeepTheirSurprisingValues)
          "the Windows partial-key query also matches the Office licence"},
         {"office-2016-kms", "MSOfficeKey", false, "Office 16.0 is not among the versions looked for"},
         {"server-2008-two-cpus", "name=\"Intel(R) Xeon(R) CPU E5504 @ 2.00GHz\"", true, "the second, other processor"},
-        {"proxmox-vm", "Model=", false, "a dump lacking selected properties fails the whole row"},
+        {"proxmox-vm", "Model=\"BXPC", true, "a dump of some properties answers with NULL for the rest"},
+        {"win10-edu-fr", "SCSI\\CDROM&amp;VEN_VBOX", true, "wmic's escaped & is one &, printed escaped once"},
         {"server-2019-epyc", "<L2CacheSize>", false, "a NULL property is not delivered"},
         {"xp", ">File 1<", false, "Description != '' passes over NULL descriptions"},
         {"vpn-up", "mac4=\"65:00:00:00:BF:67\"", true, "every new MAC address is recorded"},

@@ -140,7 +140,10 @@ TEST_F(RegistryFixture, ParsesEveryValueForm)
 TEST_F(RegistryFixture, ReadsBothEncodingsAndTheOldAnsiForm)
 {
     const std::u16string text = u"Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\Software\\É]\r\n\"Name\"=\"Kötü\"\r\n";
-    for (const std::string& bytes : {Utf16Export(text), Utf16Export(text).substr(2), "\xEF\xBB\xBF" + Utf8(text), Utf8(text)}) {
+    // A tool that saves a text with its own mark in front of the one it had leaves two.
+    for (const std::string& bytes : {Utf16Export(text), Utf16Export(text).substr(2), "\xEF\xBB\xBF" + Utf8(text), Utf8(text),
+                                     "\xFF\xFE" + Utf16Export(text), "\xFF\xFE\xFF\xFE" + Utf16Export(text),
+                                     "\xEF\xBB\xBF\xEF\xBB\xBF" + Utf8(text)}) {
         Load(bytes);
         EXPECT_EQ(Query("Software\\\xC9", u"Name", nullptr, KEY_READ, HKEY_CURRENT_USER), U16(u"Kötü"));
     }
@@ -148,6 +151,59 @@ TEST_F(RegistryFixture, ReadsBothEncodingsAndTheOldAnsiForm)
     Load("REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Old]\r\n\"Name\"=\"K\xF6t\xFC\"\r\n\"Path\"=hex(2):25,41,25,00\r\n");
     EXPECT_EQ(Query("SOFTWARE\\Old", u"Name"), U16(u"Kötü"));
     EXPECT_EQ(Query("SOFTWARE\\Old", u"Path"), U16(u"%A%"));
+}
+
+// regedit writes a text that holds line breaks as it is, with the line end of its text mode: the
+// text's LF arrives as CR LF, and its CR LF as CR CR LF.
+TEST_F(RegistryFixture, TextsThatSpanLinesKeepTheMachinesLineBreaks)
+{
+    Load(Utf16Export(u"Windows Registry Editor Version 5.00\r\n"
+                     u"\r\n"
+                     u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\App]\r\n"
+                     u"\"Comments\"=\"First line  \r\r\n"
+                     u"\r\r\n"
+                     u"  [not a key]\r\r\n"
+                     u"; not a comment\r\r\n"
+                     u"\\\"Quoted\\\"=\\\"x\\\" \\\\ end\"\r\n"
+                     u"\"Unix\"=\"one\r\n"
+                     u"two\"\r\n"
+                     u"\"Two\r\r\n"
+                     u"lines\"=\"named\"\r\n"
+                     u"\"After\"=dword:00000001\r\n"
+                     u"@=\"\r\r\n"
+                     u"\"\r\n"));
+    struct Case {
+        const char16_t* name;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {u"Comments", u"First line  \r\n\r\n  [not a key]\r\n; not a comment\r\n\"Quoted\"=\"x\" \\ end"},
+        {u"Unix", u"one\ntwo"},
+        {u"Two\r\nlines", u"named"},
+        {u"", u"\r\n"},
+    };
+    const char* uninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\App";
+    for (const Case& c : cases) {
+        DWORD type = 0;
+        EXPECT_EQ(Query(uninstall, c.name, &type), U16(c.text)) << Utf8(c.name);
+        EXPECT_EQ(type, DWORD(REG_SZ));
+    }
+    EXPECT_EQ(Query(uninstall, u"After"), std::string("\x01\0\0\0", 4));
+
+    // Errors name the value's first line.
+    const std::string header = "Windows Registry Editor Version 5.00\r\n[HKLM\\A]\r\n";
+    for (const auto& [text, error] : {std::pair<std::string, std::string>{header + "\"x\"=\"open\r\r\nmore\r\n\r\n",
+                                                                          "test.reg:3: text without closing quote"},
+                                      {header + "\"x\"=\"a\r\r\nb\" tail\r\n", "test.reg:3: text after the closing quote"},
+                                      {header + "\"a\r\nb\" = 1\r\n", "test.reg:3: unknown value form"}}) {
+        CSnapshotRegistry registry;
+        try {
+            registry.Load(text, "test.reg");
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const CSnapshotError& caught) {
+            EXPECT_EQ(std::string(caught.what()).rfind(error, 0), 0u) << caught.what();
+        }
+    }
 }
 
 std::string Repeat(const std::string& text, int times)

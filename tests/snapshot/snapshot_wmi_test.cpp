@@ -101,8 +101,13 @@ TEST(WmiDump, MalformedDumpsNameTheFileAndLine)
     const Case cases[] = {
         {"\r\n\r\nName=a\r\nno equals sign\r\n", "x.wmi:4: not a Property=Value line"},
         {"Name=a\r\n=b\r\n", "x.wmi:2: not a Property=Value line"},
-        {"Name=a\r\nMemoryType=DDR\r\n", "x.wmi:2: \"DDR\" is no value of the type of MemoryType"},
         {"Name=a\r\nname=b\r\n", "x.wmi:2: the property name twice"},
+        // wmic writes every property of every instance, in one order: anything else was cut.
+        {"\r\nName=a\r\nTag=1\r\n\r\nName=b\r\n\r\n", "x.wmi:6: an instance cut off after 1 of the class's 2"},
+        {"Name=a\r\nTag=1\r\n\r\nName=b\r\n", "x.wmi:5: an instance cut off after 1"},
+        {"Name=a\r\nTag=1\r\n\r\nTag=2\r\nName=b\r\n", "x.wmi:4: the property Tag where the class's first instance has Name"},
+        {"Name=a\r\n\r\nName=b\r\nTag=2\r\n", "x.wmi:4: the property Tag where the class's first instance has no more"},
+        {std::string("\xFF\xFE\xFF\xFE\r\0\n\0x\0\r\0\n\0", 14), "x.wmi:2: not a Property=Value line"},
     };
     for (const Case& c : cases) {
         CSnapshotWmi wmi;
@@ -119,6 +124,70 @@ TEST(WmiDump, MalformedDumpsNameTheFileAndLine)
     EXPECT_EQ(DumpClassName("intel+nvidia-Win32_VideoController.wmi"), u"Win32_VideoController");
     EXPECT_EQ(DumpClassName("11-AzureAD-Win32_ComputerSystem.wmi"), u"Win32_ComputerSystem");
     EXPECT_EQ(DumpClassName("machine.ini"), u"");
+}
+
+// What wmic and the collectors really write, read as WMI would answer it.
+TEST(WmiDump, ReadsEscapedTextNotesGarbledValuesAndDumpsOfSomeProperties)
+{
+    CSnapshotWmi wmi;
+    // The same dump in the forms it arrives in: UTF-16 with one mark or two (a tool that added
+    // its own), UTF-8.
+    const std::u16string text =
+        u"\r\r\n# wmic path Win32_CDROMDrive get Name,DeviceID,LastErrorCode /format:list\r\r\n\r\r\n"
+        u"DeviceID=SCSI\\CDROM&amp;VEN_VBOX&amp;PROD_CD-ROM\\4&amp;2617AEAE&amp;0&amp;010000\r\r\n"
+        u"LastErrorCode=Hyper-V Virtual Etherne\r\r\n"
+        u"Name=&lt;a&gt; &quot;b&quot; &apos;c&apos; & d &amp;amp; &#38; &AMP;\r\r\n\r\r\n"
+        u"#a note between instances\r\r\n"
+        u"DeviceID=IDE\\2\r\r\nLastErrorCode=0\r\r\nName=Drive 2\r\r\n";
+    std::string utf16;
+    for (char16_t c : text) {
+        utf16 += static_cast<char>(c & 0xFF);
+        utf16 += static_cast<char>(c >> 8);
+    }
+    struct Form {
+        std::string bytes;
+        const char16_t* className;
+    };
+    const Form forms[] = {{"\xFF\xFE" + utf16, u"Win32_CDROMDrive"},
+                          {"\xFF\xFE\xFF\xFE" + utf16, u"Win32_DiskDrive"},
+                          {"\xEF\xBB\xBF\xEF\xBB\xBF" + Utf8(text), u"Win32_TapeDrive"}};
+    for (const Form& form : forms) {
+        wmi.Load(form.bytes, "pc.wmi", form.className);
+        const CWqlResult result =
+            ExecuteWql(u"SELECT DeviceID, LastErrorCode, Name, Status FROM " + std::u16string(form.className), wmi);
+        ASSERT_EQ(result.status, 0) << result.reason;
+        ASSERT_EQ(result.rows.size(), 2u);
+        const CWqlInstance& first = result.rows[0];
+        ASSERT_EQ(first.size(), 4u);
+        EXPECT_EQ(first[0].second.text, u"SCSI\\CDROM&VEN_VBOX&PROD_CD-ROM\\4&2617AEAE&0&010000");
+        EXPECT_EQ(first[1].second.type, CWmiValue::kNull);  // the garbled number
+        EXPECT_EQ(first[2].second.text, u"<a> \"b\" 'c' & d &amp; &#38; &AMP;");
+        EXPECT_EQ(first[3].second.type, CWmiValue::kNull);  // a property of the class the dump lacks
+        EXPECT_EQ(result.rows[1][1].second.integer, 0);
+        // A property the class does not have is still no query WMI answers.
+        EXPECT_EQ(ExecuteWql(u"SELECT Colour FROM " + std::u16string(form.className), wmi).status,
+                  CWqlResult::kInvalidQuery);
+    }
+    // An array's elements are split at their own quotes before a quote inside one is decoded.
+    wmi.Load("Name=a\r\nBIOSVersion={\"A &quot;1&quot;, B\",\"C &amp; D\"}\r\n", "bios.wmi", u"Win32_BIOS");
+    const CWqlResult bios = ExecuteWql(u"SELECT BIOSVersion FROM Win32_BIOS", wmi);
+    ASSERT_EQ(bios.rows.size(), 1u);
+    ASSERT_EQ(bios.rows[0][0].second.elements.size(), 2u);
+    EXPECT_EQ(bios.rows[0][0].second.elements[0].text, u"A \"1\", B");
+    EXPECT_EQ(bios.rows[0][0].second.elements[1].text, u"C & D");
+
+    // One note per garbled value (file, line, property), and one per class a dump lacks some of.
+    std::vector<std::string> expected;
+    for (const char* className : {"Win32_CDROMDrive", "Win32_DiskDrive", "Win32_TapeDrive"}) {
+        expected.push_back("pc.wmi:5: LastErrorCode is no value of its type; read as NULL");
+        expected.push_back(std::string("pc.wmi: the dump of ") + className + " lacks ");
+    }
+    expected.push_back("bios.wmi: the dump of Win32_BIOS lacks SerialNumber, Caption, Manufacturer, SMBIOSBIOSVersion, "
+                       "Version, Status, BiosCharacteristics, ReleaseDate, PrimaryBIOS, SMBIOSPresent; read as NULL");
+    ASSERT_EQ(wmi.Notes().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(wmi.Notes()[i].rfind(expected[i], 0), 0u) << wmi.Notes()[i];
+    EXPECT_NE(wmi.Notes()[1].find("Caption, Manufacturer, Status; read as NULL"), std::string::npos) << wmi.Notes()[1];
 }
 
 // ---- The WQL subset ------------------------------------------------------------------------
@@ -198,7 +267,8 @@ TEST(Wql, RowsHoldTheSelectedPropertiesInWmisOrder)
     for (const auto& [name, value] : result.rows[0])
         names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::u16string>{u"AdapterType", u"MACAddress", u"Name", u"ProductName"}));
-    EXPECT_EQ(ExecuteWql(u"SELECT * FROM Win32_NetworkAdapter", provider).rows[0].size(), 6u);
+    // The dump's six, and the eight more the schema gives the class, NULL.
+    EXPECT_EQ(ExecuteWql(u"SELECT * FROM Win32_NetworkAdapter", provider).rows[0].size(), 14u);
 }
 
 TEST(Wql, InvalidAndUnsupportedQueriesFailInsteadOfAnswering)
@@ -210,7 +280,7 @@ TEST(Wql, InvalidAndUnsupportedQueriesFailInsteadOfAnswering)
     };
     const Case cases[] = {
         {u"SELECT Name, ProductKey FROM Win32_NetworkAdapter", false, "the class Win32_NetworkAdapter has no property ProductKey"},
-        {u"SELECT Name FROM Win32_NetworkAdapter WHERE Speed = 1", false, "the class Win32_NetworkAdapter has no property Speed"},
+        {u"SELECT Name FROM Win32_NetworkAdapter WHERE Colour = 1", false, "the class Win32_NetworkAdapter has no property Colour"},
         {u"SELECT Name FROM Win32_NetworkAdapter WHERE Index = 'one'", false, "text compared with the number property Index"},
         {u"SELECT Name FROM Win32_NetworkAdapter WHERE Index > 1", true, "operator \">\""},
         {u"SELECT Name FROM Win32_NetworkAdapter WHERE Name LIKE '[A-Z]%'", true, "LIKE pattern with a [set]"},
@@ -314,9 +384,11 @@ TEST(Wql, RecordedMachinesAnswerWithTheirPublishedValues)
     ASSERT_EQ(result.rows.size(), 2u);
     EXPECT_NE(result.rows[0][0].second.text, result.rows[1][0].second.text);
 
-    // A dump of two properties cannot answer the catalogue's row with eight.
+    // A dump of two properties answers the catalogue's row with eight: the six it lacks are NULL.
     result = RunOn("proxmox-vm", Utf16(g_wmiQueries[2].query));
-    EXPECT_EQ(result.status, CWqlResult::kInvalidQuery);
+    ASSERT_EQ(result.status, 0) << result.reason;
+    ASSERT_EQ(result.rows.size(), 1u);
+    EXPECT_EQ(result.rows[0].size(), 8u);
 }
 
 // ---- Through the WMI client ----------------------------------------------------------------

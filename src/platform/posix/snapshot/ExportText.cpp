@@ -10,7 +10,7 @@ CSnapshotError::CSnapshotError(const std::string& file, int line, const std::str
 {
 }
 
-std::vector<std::u16string> ExportLines(const std::string& bytes)
+std::u16string ExportText(const std::string& bytes)
 {
     std::u16string text;
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -27,22 +27,37 @@ std::vector<std::u16string> ExportLines(const std::string& bytes)
         if (!HD_PortableMultiByteToWide(HD_CP_UTF8, body, true, text))
             HD_PortableMultiByteToWide(HD_CP_1252, body, false, text);
     }
-    std::vector<std::u16string> lines;
-    std::u16string line;
-    for (char16_t c : text) {
-        if (c == u'\n') {
-            while (!line.empty() && line.back() == u'\r')
-                line.pop_back();
-            lines.push_back(std::move(line));
-            line.clear();
-        } else {
-            line += c;
-        }
+    // A tool that adds its mark to a text that already has one leaves two (or more).
+    const std::size_t marks = text.find_first_not_of(u'\xFEFF');
+    text.erase(0, marks == std::u16string::npos ? text.size() : marks);
+    return text;
+}
+
+std::vector<std::u16string> ExportLines(const std::string& bytes)
+{
+    std::vector<std::u16string> lines = ExportRawLines(ExportText(bytes));
+    for (std::u16string& line : lines) {
+        while (!line.empty() && line.back() == u'\r')
+            line.pop_back();
     }
-    while (!line.empty() && line.back() == u'\r')
-        line.pop_back();
-    if (!line.empty())
-        lines.push_back(std::move(line));
+    if (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
+std::vector<std::u16string> ExportRawLines(std::u16string_view text)
+{
+    std::vector<std::u16string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find(u'\n', start);
+        if (end == std::u16string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
     return lines;
 }
 

@@ -13,11 +13,18 @@ public:
     CSnapshotError(const std::string& file, int line, const std::string& reason);
 };
 
-// The lines of an export: UTF-16 LE with a byte-order mark (as regedit and wmic write them) or
-// without one (recognised by its first character being ASCII),
-// UTF-8 with or without one, or else Windows-1252 (the ANSI form of old regedit exports). Line
-// ends are CR LF, LF or the CR CR LF of wmic; they are not part of the lines.
+// The text of an export: UTF-16 LE with a byte-order mark (as regedit and wmic write them) or
+// without one (recognised by its first character being ASCII), UTF-8 with or without one, or else
+// Windows-1252 (the ANSI form of old regedit exports). Every leading mark is dropped: some tools
+// add one to a text that already has its own.
+std::u16string ExportText(const std::string& bytes);
+
+// The lines of an export's text. Line ends are CR LF, LF or the CR CR LF of wmic; they are not
+// part of the lines.
 std::vector<std::u16string> ExportLines(const std::string& bytes);
+
+// The physical lines of a text split at LF only: each keeps the CRs before its LF.
+std::vector<std::u16string> ExportRawLines(std::u16string_view text);
 
 // Reads a whole file; CSnapshotError when it can't be read.
 std::string ReadSnapshotFile(const std::string& path);

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr std::uint32_t kEditionProfessional = 48;  // GetProductInfo's PRODUCT_PROFESSIONAL
+
 struct Entry {
     std::u16string value;
     int line;
@@ -20,7 +22,7 @@ using Section = std::map<std::u16string, Entry>;  // by folded key
 const char16_t* const kMachineKeys[] = {u"ComputerName", u"Domain", u"UserName", u"Architecture",
                                         u"TotalPhysicalMemory", u"RegistryTime", u"AgentService", u"Processors"};
 const char16_t* const kSystemKeys[] = {u"Version", u"ServicePack", u"CSDVersion", u"ProductType", u"SuiteMask",
-                                       u"Edition"};
+                                       u"Edition", u"ProductName"};
 const char16_t* const kAdapterKeys[] = {u"IP", u"MAC"};
 
 class CIniReader {
@@ -271,7 +273,8 @@ CMachineFacts CMachineFacts::Resolve(const std::string& iniBytes, const std::str
         note("Domain", *facts.domain, "for the interactive user");
     }
 
-    // Operating system.
+    // Operating system. A recording without any of its facts is a Windows 10 Pro (22H2) machine.
+    bool osDefaulted = false;
     std::uint32_t parts[3] = {};
     int count = 0;
     if (const Entry* version = ini.Find(u"OperatingSystem", u"Version")) {
@@ -297,7 +300,7 @@ CMachineFacts CMachineFacts::Resolve(const std::string& iniBytes, const std::str
             const std::uint32_t windows10[3] = {10, 0, 19045};
             std::copy(std::begin(windows10), std::end(windows10), parts);
             count = 3;
-            note("Version", u"10.0.19045", "by default");
+            osDefaulted = true;
         }
     }
     facts.major = parts[0];
@@ -313,7 +316,8 @@ CMachineFacts CMachineFacts::Resolve(const std::string& iniBytes, const std::str
                 return std::uint32_t(std::strtoul(Utf8(*dumped).c_str(), nullptr, 10));
             }
         }
-        note(Utf8(key), Utf16(std::to_string(fallback)), "by default");
+        if (!osDefaulted)
+            note(Utf8(key), Utf16(std::to_string(fallback)), "by default");
         return fallback;
     };
     if (const Entry* servicePack = ini.Find(u"OperatingSystem", u"ServicePack")) {
@@ -337,7 +341,11 @@ CMachineFacts CMachineFacts::Resolve(const std::string& iniBytes, const std::str
         ini.Fail(ini.Find(u"OperatingSystem", u"ProductType") ? ini.Find(u"OperatingSystem", u"ProductType")->line : 0,
                  "ProductType is not 1, 2 or 3");
     facts.suiteMask = number(u"SuiteMask", u"SuiteMask", 0);
-    facts.edition = number(u"Edition", u"OperatingSystemSKU", 0);
+    facts.edition = number(u"Edition", u"OperatingSystemSKU", osDefaulted ? kEditionProfessional : 0);
+    if (auto name = text(u"OperatingSystem", u"ProductName"))
+        facts.productName = *name;
+    else if (osDefaulted)
+        facts.productName = u"Windows 10 Pro";
 
     // Machine.
     if (const Entry* architecture = ini.Find(u"Machine", u"Architecture")) {
@@ -350,8 +358,19 @@ CMachineFacts CMachineFacts::Resolve(const std::string& iniBytes, const std::str
         note("Architecture", *dumped, "from Win32_OperatingSystem.OSArchitecture");
     } else {
         facts.x64 = registry.IsWow64();
-        note("Architecture", facts.x64 ? u"x64" : u"x86",
-             facts.x64 ? "as the registry holds Wow6432Node" : "as the registry holds no Wow6432Node");
+        if (!osDefaulted)
+            note("Architecture", facts.x64 ? u"x64" : u"x86",
+                 facts.x64 ? "as the registry holds Wow6432Node" : "as the registry holds no Wow6432Node");
+    }
+    if (osDefaulted) {
+        // One line for the whole default machine, so that a reader sees what stood in.
+        facts.defaults.push_back(
+            "the recording holds no operating-system facts (no Win32_OperatingSystem dump, no CurrentVersion key, "
+            "no [OperatingSystem] Version in machine.ini): \"" + Utf8(facts.productName) + "\" " +
+            std::to_string(facts.major) + "." + std::to_string(facts.minor) + "." + std::to_string(facts.build) +
+            ", " + (facts.x64 ? "x64" : "x86") + (facts.architectureGiven ? "" : facts.x64 ? " (Wow6432Node)" : "") +
+            ", ProductType " + std::to_string(facts.productType) + ", Edition " + std::to_string(facts.edition) +
+            " by default");
     }
     if (const Entry* memory = ini.Find(u"Machine", u"TotalPhysicalMemory")) {
         facts.totalMemory = ini.Number(*memory, ~0ULL);

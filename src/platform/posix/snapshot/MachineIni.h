@@ -21,6 +21,11 @@
 //   ProductType=1                  ; 1 workstation, 2 domain controller, 3 server
 //   SuiteMask=256
 //   Edition=48                     ; GetProductInfo's number (OperatingSystemSKU)
+//   ProductName=Windows 7 Professional ; the registry's ProductName where no export holds CurrentVersion
+//
+// A recording without any operating-system facts (no Version here, no Win32_OperatingSystem dump,
+// no CurrentVersion key) is taken for Windows 10 Pro 10.0.19045, edition 48, a workstation, in
+// the architecture its registry shows; one line says so, and the keys above set each part.
 //   [Adapter1]                     ; Adapter2, ... in the adapter list's order
 //   IP=192.168.1.20
 //   MAC=00:1A:2B:3C:4D:5E
@@ -47,6 +52,9 @@ struct CMachineFacts {
     std::optional<std::u16string> domain, userName;  // none: no interactive user is known
     std::uint32_t major = 0, minor = 0, build = 0, servicePackMajor = 0, servicePackMinor = 0;
     std::string csdVersion;
+    // The registry's ProductName, for a recording whose exports hold no CurrentVersion key; empty:
+    // none is added.
+    std::u16string productName;
     std::uint32_t productType = 1, suiteMask = 0, edition = 0;
     bool x64 = false;
     bool architectureGiven = false;  // by machine.ini, which then also decides the registry's views

@@ -6,6 +6,36 @@
 
 #include "platform/posix/snapshot/ExportText.h"
 
+namespace {
+
+// The operating system's own key, for a recording whose exports lack it but whose facts name the
+// product: the scanner reads the name, version and build there as on the machine itself.
+void AddCurrentVersion(const CMachineFacts& facts, CSnapshotRegistry& registry)
+{
+    if (facts.productName.empty() || registry.Find(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"))
+        return;
+    CSnapshotRegistry::Key* key = registry.Root(HKEY_LOCAL_MACHINE);
+    for (const char16_t* name : {u"SOFTWARE", u"Microsoft", u"Windows NT", u"CurrentVersion"})
+        key = &key->MakeChild(name);
+    auto text = [&](const char16_t* name, const std::string& value) {
+        key->values.emplace_back(name, CSnapshotRegistry::Value{REG_SZ, RegStringData(Utf16(value))});
+    };
+    // Windows 8.1 and later keep "6.3" here for old programs and give the true numbers beside it.
+    const bool numbered = facts.major >= 10;
+    text(u"ProductName", Utf8(facts.productName));
+    text(u"CurrentVersion", numbered ? "6.3" : std::to_string(facts.major) + "." + std::to_string(facts.minor));
+    text(u"CurrentBuildNumber", std::to_string(facts.build));
+    text(u"CurrentBuild", std::to_string(facts.build));
+    if (numbered) {
+        key->values.emplace_back(u"CurrentMajorVersionNumber", CSnapshotRegistry::Value{REG_DWORD, RegDwordData(facts.major)});
+        key->values.emplace_back(u"CurrentMinorVersionNumber", CSnapshotRegistry::Value{REG_DWORD, RegDwordData(facts.minor)});
+    }
+    if (!facts.csdVersion.empty())
+        text(u"CSDVersion", facts.csdVersion);
+}
+
+} // namespace
+
 CSnapshot CSnapshot::Load(const std::string& directory)
 {
     namespace fs = std::filesystem;
@@ -37,6 +67,7 @@ CSnapshot CSnapshot::Load(const std::string& directory)
     *snapshot.facts = CMachineFacts::Resolve(iniBytes, ini.string(), *snapshot.wmi, *snapshot.registry);
     if (snapshot.facts->architectureGiven)
         snapshot.registry->SetWow64(snapshot.facts->x64);
+    AddCurrentVersion(*snapshot.facts, *snapshot.registry);
     if (snapshot.facts->registryTime)
         snapshot.registry->SetLastWriteTime(*snapshot.facts->registryTime);
     return snapshot;

@@ -67,34 +67,32 @@ class CRegParser {
 public:
     CRegParser(CSnapshotRegistry& registry, const std::string& file) : m_registry(registry), m_file(file) {}
 
+    // `lines` are the physical lines, each with the CRs before its LF.
     void Parse(const std::vector<std::u16string>& lines)
     {
+        m_lines = &lines;
         std::size_t i = 0;
-        while (i < lines.size() && Trim(lines[i]).empty())
+        while (i < lines.size() && Trim(Unended(lines[i])).empty())
             ++i;
         if (i == lines.size())
             Fail(0, "empty file, no regedit header");
-        const std::u16string header = Trim(lines[i]);
+        const std::u16string header = Trim(Unended(lines[i]));
         if (header == u"Windows Registry Editor Version 5.00")
             m_unicode = true;
         else if (header == u"REGEDIT4")
             m_unicode = false;
         else
             Fail(int(i + 1), "not a regedit export (first line \"" + Utf8(header) + "\")");
-        for (++i; i < lines.size(); ++i) {
-            m_line = int(i + 1);
-            std::u16string line = Trim(lines[i]);
-            // Hex data goes on over lines that end in a backslash; appended in place, since a
-            // large binary value spans tens of thousands of lines.
-            const bool hex = IsHexValueLine(line);
-            while (hex && !line.empty() && line.back() == u'\\' && i + 1 < lines.size()) {
-                line.pop_back();
-                line += Trim(lines[++i]);
-            }
-            if (line.empty() || line[0] == u';')
+        for (m_next = i + 1; m_next < lines.size();) {
+            m_line = int(m_next + 1);
+            // Only the line end's CR goes: a text that goes on to the next line keeps its blanks
+            // and its own CRs.
+            std::u16string line(WithoutLineEnd(lines[m_next++]));
+            line.erase(0, std::min(line.size(), line.find_first_not_of(u" \t")));
+            if (Unended(line).empty() || line[0] == u';')
                 continue;
             if (line[0] == u'[')
-                KeyLine(line);
+                KeyLine(std::u16string(Unended(line)));
             else
                 ValueLine(line);
         }
@@ -104,10 +102,20 @@ private:
     [[noreturn]] void Fail(int line, const std::string& reason) { throw CSnapshotError(m_file, line, reason); }
     [[noreturn]] void Fail(const std::string& reason) { Fail(m_line, reason); }
 
-    static bool IsHexValueLine(const std::u16string& line)
+    // A physical line without the CRs of its line end.
+    static std::u16string_view Unended(std::u16string_view line)
     {
-        const std::size_t equals = line.find(u"=hex");
-        return equals != std::u16string::npos && (line[0] == u'"' || line[0] == u'@');
+        while (!line.empty() && line.back() == u'\r')
+            line.remove_suffix(1);
+        return line;
+    }
+
+    // A physical line without the one CR of a CR LF line end.
+    static std::u16string_view WithoutLineEnd(std::u16string_view line)
+    {
+        if (!line.empty() && line.back() == u'\r')
+            line.remove_suffix(1);
+        return line;
     }
 
     void KeyLine(const std::u16string& line)
@@ -148,11 +156,23 @@ private:
         m_key = key;
     }
 
-    // A quoted text from `pos` (at the opening quote); `pos` ends after the closing quote.
-    std::u16string Quoted(const std::u16string& line, std::size_t& pos)
+    // A quoted text from `pos` (at the opening quote); `pos` ends after the closing quote. regedit
+    // writes a text that holds line breaks as it is, so the text goes on over the following
+    // physical lines, which then join `line`. The file's line end stands for the LF the text held
+    // (regedit writes LF as CR LF): a text's CR LF arrives as CR CR LF and keeps its CR.
+    std::u16string Quoted(std::u16string& line, std::size_t& pos)
     {
         std::u16string text;
-        for (++pos; pos < line.size(); ++pos) {
+        for (++pos;; ++pos) {
+            if (pos >= line.size()) {
+                if (m_next >= m_lines->size())
+                    Fail("text without closing quote");
+                // The physical line as it is: its blanks and the CRs the text held belong to it.
+                text += u'\n';
+                line = std::u16string(WithoutLineEnd((*m_lines)[m_next++]));
+                pos = std::size_t(-1);
+                continue;
+            }
             const char16_t c = line[pos];
             if (c == u'\\' && pos + 1 < line.size()) {
                 text += line[++pos];
@@ -163,10 +183,9 @@ private:
                 text += c;
             }
         }
-        Fail("text without closing quote");
     }
 
-    void ValueLine(const std::u16string& line)
+    void ValueLine(std::u16string& line)
     {
         if (!m_seenKey)
             Fail("value before the first key");
@@ -183,8 +202,10 @@ private:
             ++pos;
         if (pos >= line.size() || line[pos] != u'=')
             Fail("value without \"=\"");
-        std::u16string data = Trim(std::u16string_view(line).substr(pos + 1));
-        if (data == u"-") {
+        ++pos;
+        while (pos < line.size() && (line[pos] == u' ' || line[pos] == u'\t'))
+            ++pos;
+        if (Trim(Unended(std::u16string_view(line).substr(pos))) == u"-") {
             if (!m_key)
                 return;
             auto& values = m_key->values;
@@ -193,7 +214,7 @@ private:
                          values.end());
             return;
         }
-        Value value = ParseData(data);
+        Value value = ParseData(line, pos);
         if (!m_key)
             return;  // below a "[-key]" line
         if (Value* existing = m_key->FindValue(name))
@@ -202,14 +223,25 @@ private:
             m_key->values.emplace_back(std::move(name), std::move(value));
     }
 
-    Value ParseData(const std::u16string& data)
+    // The data of a value from `start` in `line` (the line's rest, or more lines for a text or
+    // hex data that goes on).
+    Value ParseData(std::u16string& line, std::size_t start)
     {
-        if (!data.empty() && data[0] == u'"') {
-            std::size_t pos = 0;
-            std::u16string text = Quoted(data, pos);
-            if (pos != data.size())
+        if (start < line.size() && line[start] == u'"') {
+            std::size_t pos = start;
+            std::u16string text = Quoted(line, pos);
+            if (!Trim(Unended(std::u16string_view(line).substr(pos))).empty())
                 Fail("text after the closing quote");
             return {REG_SZ, RegStringData(text)};
+        }
+        std::u16string data = Trim(Unended(std::u16string_view(line).substr(start)));
+        // Hex data goes on over lines that end in a backslash; appended in place, since a large
+        // binary value spans tens of thousands of lines.
+        if (StartsWith(data, u"hex")) {
+            while (!data.empty() && data.back() == u'\\' && m_next < m_lines->size()) {
+                data.pop_back();
+                data += Trim(Unended((*m_lines)[m_next++]));
+            }
         }
         if (StartsWith(data, u"dword:")) {
             const std::u16string digits = data.substr(6);
@@ -271,6 +303,8 @@ private:
     CSnapshotRegistry& m_registry;
     std::string m_file;
     int m_line = 0;
+    const std::vector<std::u16string>* m_lines = nullptr;
+    std::size_t m_next = 0;  // the physical line after the one being read
     bool m_unicode = true;
     bool m_seenKey = false;
     Key* m_key = nullptr;
@@ -350,7 +384,7 @@ CSnapshotRegistry::CSnapshotRegistry()
 
 void CSnapshotRegistry::Load(const std::string& bytes, const std::string& file)
 {
-    CRegParser(*this, file).Parse(ExportLines(bytes));
+    CRegParser(*this, file).Parse(ExportRawLines(ExportText(bytes)));
 }
 
 Key* CSnapshotRegistry::Root(HKEY root)

@@ -16,10 +16,16 @@ class CDebugger;
 
 class CSnapshotWmi : public CWqlProvider {
 public:
-    // Adds the dump of one class: `wmic path <class> get /format:list` output (its bytes; `file`
-    // names it in errors). CSnapshotError names the line of a malformed entry or of a value that
-    // is not of its property's type, and a second dump of the same class.
+    // Adds the dump of one class: `wmic path <class> get [A,B,...] /format:list` output (its bytes;
+    // `file` names it in errors). Lines beginning with "#" are skipped and values lose their XML
+    // escapes. A value that is not of its property's type reads as NULL, and so do the class's
+    // properties a dump of some of them leaves out; Notes() says so. CSnapshotError names the
+    // line of a malformed entry (no Property=Value shape, an instance cut off or out of the
+    // class's order) and a second dump of the same class.
     void Load(const std::string& bytes, const std::string& file, const std::u16string& className);
+
+    // What the dumps lacked or held garbled and was read as NULL, one line each, in load order.
+    const std::vector<std::string>& Notes() const { return m_notes; }
 
     const std::vector<CWqlInstance>* Instances(const std::u16string& className) const override;
     std::vector<std::u16string> Classes() const;
@@ -37,6 +43,7 @@ private:
     };
     std::map<std::u16string, std::pair<std::u16string, std::vector<CWqlInstance>>> m_classes;  // by folded name
     std::shared_ptr<RefusalList> m_refusals = std::make_shared<RefusalList>();
+    std::vector<std::string> m_notes;
 
 };
 

@@ -18,9 +18,113 @@ struct Entry {
 using T = CimType;
 
 // The properties of the query catalogue, the operating-system and product-key queries and the
-// agent-service check, by class. Properties shared by every class of CIM_ManagedSystemElement
-// (Caption, Name, Status, ...) are strings and need no row.
+// agent-service check, by class: what a class has. The rows without a class only type the
+// properties every device class inherits.
 const Entry kTable[] = {
+    {u"Win32_ComputerSystemProduct", u"UUID", T::String, false},
+    {u"Win32_OperatingSystem", u"RegisteredUser", T::String, false},
+    {u"Win32_OperatingSystem", u"Caption", T::String, false},
+    {u"Win32_OperatingSystem", u"SerialNumber", T::String, false},
+    {u"Win32_OperatingSystem", u"Version", T::String, false},
+    {u"Win32_ComputerSystem", u"PrimaryOwnerName", T::String, false},
+    {u"Win32_ComputerSystem", u"UserName", T::String, false},
+    {u"Win32_ComputerSystem", u"Name", T::String, false},
+    {u"Win32_ComputerSystem", u"Manufacturer", T::String, false},
+    {u"Win32_ComputerSystem", u"Model", T::String, false},
+    {u"Win32_ComputerSystem", u"Domain", T::String, false},
+    {u"Win32_BIOS", u"SerialNumber", T::String, false},
+    {u"Win32_BIOS", u"Name", T::String, false},
+    {u"Win32_BIOS", u"Caption", T::String, false},
+    {u"Win32_BIOS", u"Manufacturer", T::String, false},
+    {u"Win32_BIOS", u"SMBIOSBIOSVersion", T::String, false},
+    {u"Win32_BIOS", u"Version", T::String, false},
+    {u"Win32_BIOS", u"Status", T::String, false},
+    {u"Win32_SystemEnclosure", u"SerialNumber", T::String, false},
+    {u"Win32_NetworkAdapter", u"Name", T::String, false},
+    {u"Win32_NetworkAdapter", u"ProductName", T::String, false},
+    {u"Win32_NetworkAdapter", u"Manufacturer", T::String, false},
+    {u"Win32_NetworkAdapter", u"AdapterType", T::String, false},
+    {u"Win32_NetworkAdapter", u"MACAddress", T::String, false},
+    {u"Win32_NetworkAdapter", u"DeviceID", T::String, false},
+    {u"Win32_NetworkAdapter", u"Status", T::String, false},
+    {u"Win32_SoundDevice", u"Name", T::String, false},
+    {u"Win32_SoundDevice", u"ProductName", T::String, false},
+    {u"Win32_SoundDevice", u"Caption", T::String, false},
+    {u"Win32_SoundDevice", u"Manufacturer", T::String, false},
+    {u"Win32_SoundDevice", u"DeviceID", T::String, false},
+    {u"Win32_SoundDevice", u"Status", T::String, false},
+    {u"Win32_BaseBoard", u"Name", T::String, false},
+    {u"Win32_BaseBoard", u"Caption", T::String, false},
+    {u"Win32_BaseBoard", u"Manufacturer", T::String, false},
+    {u"Win32_BaseBoard", u"SerialNumber", T::String, false},
+    {u"Win32_BaseBoard", u"Product", T::String, false},
+    {u"Win32_BaseBoard", u"Status", T::String, false},
+    {u"Win32_Keyboard", u"Name", T::String, false},
+    {u"Win32_Keyboard", u"Caption", T::String, false},
+    {u"Win32_Keyboard", u"Layout", T::String, false},
+    {u"Win32_Keyboard", u"DeviceID", T::String, false},
+    {u"Win32_Keyboard", u"Status", T::String, false},
+    {u"Win32_PointingDevice", u"Name", T::String, false},
+    {u"Win32_PointingDevice", u"Caption", T::String, false},
+    {u"Win32_PointingDevice", u"Manufacturer", T::String, false},
+    {u"Win32_PointingDevice", u"DeviceID", T::String, false},
+    {u"Win32_PointingDevice", u"Status", T::String, false},
+    {u"Win32_DesktopMonitor", u"Name", T::String, false},
+    {u"Win32_DesktopMonitor", u"Caption", T::String, false},
+    {u"Win32_DesktopMonitor", u"MonitorManufacturer", T::String, false},
+    {u"Win32_DesktopMonitor", u"MonitorType", T::String, false},
+    {u"Win32_DesktopMonitor", u"DeviceID", T::String, false},
+    {u"Win32_DesktopMonitor", u"Status", T::String, false},
+    {u"Win32_VideoController", u"Name", T::String, false},
+    {u"Win32_VideoController", u"Caption", T::String, false},
+    {u"Win32_VideoController", u"DriverVersion", T::String, false},
+    {u"Win32_VideoController", u"DeviceID", T::String, false},
+    {u"Win32_VideoController", u"Status", T::String, false},
+    {u"Win32_DiskDrive", u"Name", T::String, false},
+    {u"Win32_DiskDrive", u"Caption", T::String, false},
+    {u"Win32_DiskDrive", u"Manufacturer", T::String, false},
+    {u"Win32_DiskDrive", u"InterfaceType", T::String, false},
+    {u"Win32_DiskDrive", u"DeviceID", T::String, false},
+    {u"Win32_DiskDrive", u"Status", T::String, false},
+    {u"Win32_DiskDrive", u"Model", T::String, false},
+    {u"Win32_PhysicalMemory", u"SKU", T::String, false},
+    {u"Win32_PhysicalMemory", u"SerialNumber", T::String, false},
+    {u"Win32_PhysicalMemory", u"Name", T::String, false},
+    {u"Win32_PhysicalMemory", u"Caption", T::String, false},
+    {u"Win32_PhysicalMemory", u"BankLabel", T::String, false},
+    {u"Win32_PhysicalMemory", u"Status", T::String, false},
+    {u"Win32_CacheMemory", u"Name", T::String, false},
+    {u"Win32_CacheMemory", u"Caption", T::String, false},
+    {u"Win32_CacheMemory", u"DeviceID", T::String, false},
+    {u"Win32_CacheMemory", u"Status", T::String, false},
+    {u"Win32_Processor", u"Name", T::String, false},
+    {u"Win32_Processor", u"Caption", T::String, false},
+    {u"Win32_Processor", u"Manufacturer", T::String, false},
+    {u"Win32_Processor", u"DeviceID", T::String, false},
+    {u"Win32_Processor", u"Status", T::String, false},
+    {u"Win32_TapeDrive", u"Name", T::String, false},
+    {u"Win32_TapeDrive", u"Caption", T::String, false},
+    {u"Win32_TapeDrive", u"Manufacturer", T::String, false},
+    {u"Win32_TapeDrive", u"DeviceID", T::String, false},
+    {u"Win32_TapeDrive", u"Status", T::String, false},
+    {u"Win32_CDROMDrive", u"Name", T::String, false},
+    {u"Win32_CDROMDrive", u"Caption", T::String, false},
+    {u"Win32_CDROMDrive", u"Manufacturer", T::String, false},
+    {u"Win32_CDROMDrive", u"DeviceID", T::String, false},
+    {u"Win32_CDROMDrive", u"Status", T::String, false},
+    {u"Win32_FloppyDrive", u"Name", T::String, false},
+    {u"Win32_FloppyDrive", u"Caption", T::String, false},
+    {u"Win32_FloppyDrive", u"Manufacturer", T::String, false},
+    {u"Win32_FloppyDrive", u"DeviceID", T::String, false},
+    {u"Win32_FloppyDrive", u"Status", T::String, false},
+    {u"Win32_QuickFixEngineering", u"HotFixID", T::String, false},
+    {u"Win32_QuickFixEngineering", u"Description", T::String, false},
+    {u"Win32_Service", u"State", T::String, false},
+    {u"Win32_Service", u"DisplayName", T::String, false},
+    {u"SoftwareLicensingProduct", u"PartialProductKey", T::String, false},
+    {u"SoftwareLicensingProduct", u"ApplicationId", T::String, false},
+    {u"OfficeSoftwareProtectionProduct", u"PartialProductKey", T::String, false},
+    {u"OfficeSoftwareProtectionProduct", u"ApplicationId", T::String, false},
     {u"Win32_OperatingSystem", u"LastBootUpTime", T::DateTime, false},
     {u"Win32_OperatingSystem", u"InstallDate", T::DateTime, false},
     {u"Win32_OperatingSystem", u"OSProductSuite", T::UInt32, false},
@@ -261,6 +365,16 @@ std::optional<CimPropertyType> CimTypeOf(std::u16string_view className, std::u16
             return CimPropertyType{entry.type, entry.array};
     }
     return std::nullopt;
+}
+
+std::vector<std::u16string> CimClassProperties(std::u16string_view className)
+{
+    std::vector<std::u16string> properties;
+    for (const Entry& entry : kTable) {
+        if (entry.className && Same(className, entry.className))
+            properties.emplace_back(entry.property);
+    }
+    return properties;
 }
 
 bool CimValueFromText(const CimPropertyType& type, std::u16string_view text, CWmiValue& value)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/WmiValue.h"
 
@@ -21,6 +22,10 @@ struct CimPropertyType {
 // The schema's type of a property of a class (names compare ignoring case); none for a property
 // the table does not know.
 std::optional<CimPropertyType> CimTypeOf(std::u16string_view className, std::u16string_view property);
+
+// The properties the table gives a class of its own (not the rows every device class shares):
+// what a recording of the class can be asked for; none for a class the table does not know.
+std::vector<std::u16string> CimClassProperties(std::u16string_view className);
 
 // A value from its text as wmic /format:list prints it: empty for NULL, arrays as {a,b} with
 // string elements quoted. False for text that is no value of the type (a number that is none or
