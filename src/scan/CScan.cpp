@@ -66,9 +66,9 @@ bool CScan::Process()
     HD_CreateDirectory(m_scansDirectory.c_str());  // usually there already
     const char* previous = m_documentPath.c_str();
     const char* document = m_newDocumentPath.c_str();
-    // A new document left behind belongs to a run that ended before its end; whether it got as
-    // far as the upload copy is unknown, so the previous document counts only when that copy
-    // (where the agent has not taken it yet) still matches it.
+    // A new document left behind shows that a run was ended early. Whether it got as far as the
+    // upload copy is unknown, so the previous document counts only while that copy (unless the
+    // agent took it) still matches it.
     const bool interrupted = HD_FileExists(document);
     std::remove(document);
     std::remove(HD_CopyTemporaryName(m_uploadPath).c_str());
