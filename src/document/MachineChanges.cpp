@@ -342,11 +342,12 @@ bool StartsAt(const std::string& text, size_t at, const char* start)
     return text.compare(at, std::strlen(start), start) == 0;
 }
 
-// True when no element of the text lies deeper than `limit` levels. The tags are found as
-// TinyXML finds them (comments to "-->", CDATA to "]]>", declarations and other markup to the
-// first '>', quoted attribute values skipped whole), so that its recursion, one call per level,
-// is bounded before it starts. Linear in the text.
-bool NestingWithin(const std::string& text, size_t limit)
+// Why the parser must not see the text: elements nested deeper than it recurses safely, or an
+// element with more attributes than it checks for duplicates quickly (each new one is compared
+// with all before it). The tags are found as TinyXML finds them (comments to "-->", CDATA to
+// "]]>", declarations and other markup to the first '>', quoted attribute values skipped whole).
+// Empty when the text may be parsed. Linear in the text.
+std::string TooComplexToParse(const std::string& text, size_t maxNesting, size_t maxAttributes)
 {
     size_t depth = 0;
     for (size_t at = text.find('<'); at < text.size(); at = text.find('<', at)) {
@@ -361,6 +362,7 @@ bool NestingWithin(const std::string& text, size_t limit)
             at = After(text, at + 2, ">");
         } else {
             char quote = 0;
+            size_t attributes = 0;
             size_t end = at + 1;
             for (; end < text.size(); ++end) {
                 const char c = text[end];
@@ -368,18 +370,20 @@ bool NestingWithin(const std::string& text, size_t limit)
                     quote = c == quote ? 0 : quote;
                 } else if (c == '"' || c == '\'') {
                     quote = c;
+                } else if (c == '=') {
+                    ++attributes;
                 } else if (c == '>') {
                     break;
                 }
             }
-            if (end >= text.size() || text[end - 1] != '/') {
-                if (++depth > limit)
-                    return false;
-            }
+            if (attributes > maxAttributes)
+                return "an element with more than " + std::to_string(maxAttributes) + " attributes";
+            if ((end >= text.size() || text[end - 1] != '/') && ++depth > maxNesting)
+                return "elements nested deeper than " + std::to_string(maxNesting) + " levels";
             at = end + 1;
         }
     }
-    return true;
+    return std::string();
 }
 
 }  // namespace
@@ -423,10 +427,9 @@ CInventoryDocument::~CInventoryDocument() = default;
 CInventoryDocument CInventoryDocument::Parse(const std::string& text)
 {
     CInventoryDocument result;
-    if (!NestingWithin(text, kMaxNesting)) {
-        result.m_error = "elements nested deeper than " + std::to_string(kMaxNesting) + " levels";
+    result.m_error = TooComplexToParse(text, kMaxNesting, kMaxAttributes);
+    if (!result.m_error.empty())
         return result;
-    }
     result.m_document = std::make_unique<TiXmlDocument>();
     TiXmlDocument& document = *result.m_document;
     {

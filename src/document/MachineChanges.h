@@ -58,9 +58,12 @@ std::vector<std::u16string> HD_ChangeLines(const MachineChanges& changes);
 // An asset document read back and parsed: what the comparison needs of it.
 class CInventoryDocument {
 public:
-    // Our documents are five levels deep and a large machine's takes a few hundred kilobytes;
-    // deeper or larger text is refused before it is parsed (the parser recurses once a level).
+    // Our documents are five levels deep, their elements have a few dozen attributes and a
+    // large machine's takes a few hundred kilobytes. Text beyond these bounds is refused before
+    // it is parsed: the parser recurses once a level, and its time grows with the square of the
+    // attributes of one element.
     static constexpr size_t kMaxNesting = 16;
+    static constexpr size_t kMaxAttributes = 256;
     static constexpr size_t kMaxBytes = 4 * 1024 * 1024;
 
     // Parses document text; any text is accepted, a failure is kept in GetError. A document

@@ -281,6 +281,11 @@ TEST(InventoryDocument, OnlyAWellFormedAssetDocumentWithAMachineIsRead)
         {"nested 17 levels", header + "<machine>" + Repeated("<a>", 15) + Repeated("</a>", 15) + "</machine></assetscan>",
          "elements nested deeper than 16 levels"},
         {"nested 50,000 levels", header + "<machine>" + Repeated("<a>", 50000), "elements nested deeper than 16 levels"},
+        // The parser compares each attribute with all before it: 20,000 took seconds.
+        {"257 attributes", header + "<machine" + Repeated(" a=''", 257) + "/></assetscan>",
+         "an element with more than 256 attributes"},
+        {"256 attributes", header + "    <machine" + Repeated(" a='='", 256) + "/>\r\n</assetscan>",
+         "not well-formed XML"},
         // What is not a tag does not count: 16 levels, with look-alikes in values, comments and CDATA.
         {"nested 16 levels", header + "<machine>" + Repeated("<a x='>'/><a y=\"/>\"><!-- <b> --><![CDATA[<c>]]>", 14) +
                                  "<?pi <d>?>" + Repeated("</a>", 14) + "</machine></assetscan>",
