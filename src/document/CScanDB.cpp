@@ -64,7 +64,7 @@ void CScanDB::SetSaveFile(const CWString& path, bool autoscan, bool forceVMAsset
     Save();  // a document still open is finished first, not leaked
     m_writeFailed = false;
     const std::string narrowPath = path.GetNarrowString();
-    m_document = HD_OpenSharedFile(narrowPath.c_str(), "wb");
+    m_document = OpenDocument(narrowPath);
     if (!m_document) {
         HD_GetDebugger().WriteW(u"CScanDB::SetSaveFile fopen w failed");
         return;
@@ -80,6 +80,11 @@ void CScanDB::SetSaveFile(const CWString& path, bool autoscan, bool forceVMAsset
         m_writeFailed = true;
         HD_GetDebugger().WriteW(u"CScanDB::SetSaveFile fwrite failed");
     }
+}
+
+std::FILE* CScanDB::OpenDocument(const std::string& path)
+{
+    return HD_OpenSharedFile(path.c_str(), "wb");
 }
 
 namespace {
@@ -153,7 +158,10 @@ bool CScanDB::Save()
     const bool written = std::fwrite(kEndText, 1, length, m_document) == length && std::fflush(m_document) == 0;
     if (!written)
         HD_GetDebugger().WriteW(u"CScanDB::Save fwrite failed");
+    // A network share or a quota may report a delayed write only here.
     const bool closed = std::fclose(m_document) == 0;
+    if (!closed)
+        HD_GetDebugger().WriteW(u"CScanDB::Save fclose failed");
     m_document = nullptr;
     if (!written || !closed)
         m_writeFailed = true;

@@ -51,8 +51,8 @@ public:
     // Prints the machine element into the open document and remembers its MAC addresses.
     virtual void PrintMachine(CMachine* machine);
     // Writes the closing text and closes the document; nothing when it is closed already.
-    // False when the document it closed is incomplete: a write or the flush since SetSaveFile
-    // failed (each failure was logged where it happened).
+    // False when the document it closed is incomplete: a write, the flush or the close since
+    // SetSaveFile failed (each failure was logged where it happened).
     virtual bool Save();
 
     const CWString& GetRunTime() const { return m_runTime; }
@@ -63,6 +63,10 @@ public:
     // TinyXML's printing of an element at a depth (four blanks a level), every line break CR LF
     // and none after the closing tag.
     static std::string PrintElement(const TiXmlElement& element, int depth);
+
+protected:
+    // Creates or truncates the document file as a stream others may read; null when it cannot.
+    virtual std::FILE* OpenDocument(const std::string& path);
 
 private:
     MachineFactory m_newMachine;

@@ -330,6 +330,62 @@ private:
     bool m_condensed;
 };
 
+// Skips from `at` past the first `end`; the text's end when there is none.
+size_t After(const std::string& text, size_t at, const char* end)
+{
+    const size_t found = text.find(end, at);
+    return found == std::string::npos ? text.size() : found + std::strlen(end);
+}
+
+bool StartsAt(const std::string& text, size_t at, const char* start)
+{
+    return text.compare(at, std::strlen(start), start) == 0;
+}
+
+// Why the parser must not see the text: elements nested deeper than it recurses safely, or an
+// element with more attributes than it checks for duplicates quickly (each new one is compared
+// with all before it). The tags are found as TinyXML finds them (comments to "-->", CDATA to
+// "]]>", declarations and other markup to the first '>', quoted attribute values skipped whole).
+// Empty when the text may be parsed. Linear in the text.
+std::string TooComplexToParse(const std::string& text, size_t maxNesting, size_t maxAttributes)
+{
+    size_t depth = 0;
+    for (size_t at = text.find('<'); at < text.size(); at = text.find('<', at)) {
+        if (StartsAt(text, at, "<!--")) {
+            at = After(text, at + 4, "-->");
+        } else if (StartsAt(text, at, "<![CDATA[")) {
+            at = After(text, at + 9, "]]>");
+        } else if (StartsAt(text, at, "<!") || StartsAt(text, at, "<?")) {
+            at = After(text, at + 2, ">");
+        } else if (StartsAt(text, at, "</")) {
+            depth -= depth > 0 ? 1 : 0;
+            at = After(text, at + 2, ">");
+        } else {
+            char quote = 0;
+            size_t attributes = 0;
+            size_t end = at + 1;
+            for (; end < text.size(); ++end) {
+                const char c = text[end];
+                if (quote) {
+                    quote = c == quote ? 0 : quote;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=') {
+                    ++attributes;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (attributes > maxAttributes)
+                return "an element with more than " + std::to_string(maxAttributes) + " attributes";
+            if ((end >= text.size() || text[end - 1] != '/') && ++depth > maxNesting)
+                return "elements nested deeper than " + std::to_string(maxNesting) + " levels";
+            at = end + 1;
+        }
+    }
+    return std::string();
+}
+
 }  // namespace
 
 MachineChanges HD_CompareMachines(const TiXmlElement& before, const TiXmlElement& after)
@@ -371,6 +427,9 @@ CInventoryDocument::~CInventoryDocument() = default;
 CInventoryDocument CInventoryDocument::Parse(const std::string& text)
 {
     CInventoryDocument result;
+    result.m_error = TooComplexToParse(text, kMaxNesting, kMaxAttributes);
+    if (!result.m_error.empty())
+        return result;
     result.m_document = std::make_unique<TiXmlDocument>();
     TiXmlDocument& document = *result.m_document;
     {
@@ -388,19 +447,36 @@ CInventoryDocument CInventoryDocument::Parse(const std::string& text)
         result.m_error = "not an asset document: the root element is not \"assetscan\"";
         return result;
     }
-    result.m_machine = root->FirstChildElement("machine");
-    if (!result.m_machine)
+    const TiXmlElement* machine = root->FirstChildElement("machine");
+    if (!machine)
         result.m_error = "the document holds no machine element";
+    // A document of this computer holds one; with two, neither can be told to be this one.
+    else if (machine->NextSiblingElement("machine"))
+        result.m_error = "the document holds more than one machine element";
+    else
+        result.m_machine = machine;
     return result;
 }
 
 CInventoryDocument CInventoryDocument::Read(const char* path)
 {
     std::string text;
-    if (!path || !HD_ReadWholeFile(path, text)) {
-        CInventoryDocument result;
-        result.m_error = "cannot be read, or is empty";
-        return result;
+    switch (HD_ReadFileUpTo(path, kMaxBytes, text)) {
+    case FileRead::kRead:
+        return Parse(text);
+    case FileRead::kEmpty:
+        return Failed("is empty");
+    case FileRead::kTooLarge:
+        return Failed("is larger than " + std::to_string(kMaxBytes) + " bytes");
+    case FileRead::kUnreadable:
+        break;
     }
-    return Parse(text);
+    return Failed("cannot be read");
+}
+
+CInventoryDocument CInventoryDocument::Failed(std::string error)
+{
+    CInventoryDocument result;
+    result.m_error = std::move(error);
+    return result;
 }

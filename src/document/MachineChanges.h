@@ -4,6 +4,7 @@
 // told structurally: machine attributes by name, hardware items by type and id, software items
 // by their text as the software list matches them. Explains an upload; never decides one.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,9 +58,19 @@ std::vector<std::u16string> HD_ChangeLines(const MachineChanges& changes);
 // An asset document read back and parsed: what the comparison needs of it.
 class CInventoryDocument {
 public:
-    // Parses document text; any text is accepted, a failure is kept in GetError.
+    // Our documents are five levels deep, their elements have a few dozen attributes and a
+    // large machine's takes a few hundred kilobytes. Text beyond these bounds is refused before
+    // it is parsed: the parser recurses once a level, and its time grows with the square of the
+    // attributes of one element.
+    static constexpr size_t kMaxNesting = 16;
+    static constexpr size_t kMaxAttributes = 256;
+    static constexpr size_t kMaxBytes = 4 * 1024 * 1024;
+
+    // Parses document text; any text is accepted, a failure is kept in GetError. A document
+    // with more than one machine element has none to compare.
     static CInventoryDocument Parse(const std::string& text);
-    // Reads and parses the file at path (narrow, ANSI code page).
+    // Reads and parses the file at path (narrow, ANSI code page): a regular file of at most
+    // kMaxBytes.
     static CInventoryDocument Read(const char* path);
 
     CInventoryDocument(CInventoryDocument&&) noexcept;
@@ -73,6 +84,7 @@ public:
 
 private:
     CInventoryDocument();
+    static CInventoryDocument Failed(std::string error);
 
     std::unique_ptr<TiXmlDocument> m_document;
     const TiXmlElement* m_machine = nullptr;

@@ -2,6 +2,8 @@
 
 // File operations of the scan driver. Paths are narrow text in the ANSI code page.
 
+#include <string>
+
 // True when a directory search for path finds an entry that is not a directory.
 bool HD_FileExists(const char* path);
 
@@ -10,3 +12,10 @@ bool HD_FileExists(const char* path);
 // is replaced; its readers keep the old bytes). False, with the thread's last error set, when
 // nothing was replaced; the temporary file is removed again then.
 bool HD_ReplaceWithCopy(const char* source, const char* target);
+// The temporary name HD_ReplaceWithCopy writes target's new bytes under.
+std::string HD_CopyTemporaryName(const std::string& target);
+
+// Renames source over target in one step (an existing target is replaced, its readers keep the
+// old bytes); source's bytes reach the disk before its new name does. False, with the thread's
+// last error set, when target was not replaced.
+bool HD_RenameOver(const char* source, const char* target);

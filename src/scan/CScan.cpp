@@ -46,6 +46,7 @@ CScan::CScan(const std::string& appDirectory, CSettings& settings)
     // an over-long one is refused by the file calls and logged where they fail.
     m_scansDirectory = appDirectory + "scans";
     m_documentPath = appDirectory + "assetscan.xml";
+    m_newDocumentPath = m_documentPath + ".tmp";
     m_uploadPath = m_scansDirectory + Separator(appDirectory) + "localhost.xml";
 }
 
@@ -63,18 +64,37 @@ bool CScan::Process()
     std::unique_ptr<CScanDB> db(CreateScanDB());
 
     HD_CreateDirectory(m_scansDirectory.c_str());  // usually there already
-    const char* document = m_documentPath.c_str();
-    if (HD_FileExists(document)) {
-        GetMD5OfUploadFile(document, oldHash);
+    const char* previous = m_documentPath.c_str();
+    const char* document = m_newDocumentPath.c_str();
+    // A new document left behind shows that a run was ended early. Whether it got as far as the
+    // upload copy is unknown, so the previous document counts only while that copy (unless the
+    // agent took it) still matches it.
+    const bool interrupted = HD_FileExists(document);
+    std::remove(document);
+    std::remove(HD_CopyTemporaryName(m_uploadPath).c_str());
+    if (HD_FileExists(previous)) {
+        GetMD5OfUploadFile(previous, oldHash);
         log.WriteVerboseW(u"CScan::Process - Old MD5 = ", oldHash.GetWideText());
+        if (interrupted && HD_FileExists(m_uploadPath.c_str())) {
+            CWString uploadHash;
+            GetMD5OfUploadFile(m_uploadPath.c_str(), uploadHash);
+            if (uploadHash.Compare(oldHash) != 0)
+                oldHash.Clear();
+        }
     }
 
+    // The new document takes the previous one's name only once its upload copy exists: a run
+    // that ends before that leaves the previous document, and the next run sees the change.
     db->SetSaveFile(CWString(document), m_autoscan, m_allowVirtualMacs);
     const bool result = ProcessMachine(*db, CWString(kLocalAddress), CWString(), CWString());
     const bool written = db->Save();
+    Reached(Step::kDocumentWritten);
 
     if (!result) {
         log.WriteW(u"CScan::Process ProcessMachine localhost failed");
+        // The header and footer of a failed scan stand as the document; the next scan uploads.
+        if (!written || !HD_RenameOver(document, previous))
+            std::remove(document);
         return result;
     }
 
@@ -85,29 +105,44 @@ bool CScan::Process()
     // hash would count as a change and replace a good upload copy with nothing.
     if (newHash.IsEmpty()) {
         log.WriteW(u"CScan::Process ProcessMachine localhost failed to produce output file");
-        // Gone, it makes the next run count as a change; kept, the cut document would pass as that
-        // run's previous one.
-        if (!written)
-            std::remove(document);
-        return result;
-    }
-    log.WriteVerboseW(u"CScan::Process - New MD5 = ", newHash.GetWideText());
-
-    if (oldHash.Compare(newHash) == 0) {
-        log.WriteW(u"CScan::Process ProcessMachine localhost assetscan no change");
-        return result;
-    }
-    const CUploadChanges changes(m_uploadPath);  // the last upload, before it is replaced
-    if (!HD_ReplaceWithCopy(document, m_uploadPath.c_str())) {
-        log.WriteLastErrorW(u"CScan::Process cannot write the upload copy");
-        // Without its document the next run counts as a change and tries the copy again; kept,
-        // the document would match the next run's and this inventory would never be uploaded.
         std::remove(document);
         return result;
     }
+    log.WriteVerboseW(u"CScan::Process - New MD5 = ", newHash.GetWideText());
+    Reached(Step::kFingerprinted);
+
+    if (oldHash.Compare(newHash) == 0) {
+        log.WriteW(u"CScan::Process ProcessMachine localhost assetscan no change");
+        // The upload copy holds this inventory already; the new run time takes the old one's place.
+        AdvanceDocument();
+        return result;
+    }
+    // Read before the copy replaces the last upload; told only once the copy is made.
+    const CUploadChanges changes(m_uploadPath, m_newDocumentPath);
+    Reached(Step::kCopying);
+    if (!HD_ReplaceWithCopy(document, m_uploadPath.c_str())) {
+        log.WriteLastErrorW(u"CScan::Process cannot write the upload copy");
+        // The previous document stays, so that the next run counts this inventory as a change
+        // and tries the copy again.
+        std::remove(document);
+        return result;
+    }
+    Reached(Step::kCopied);
+    AdvanceDocument();
     log.WriteW(u"CScan::Process ProcessMachine localhost assetscan will be uploaded");
-    changes.Log(m_documentPath);
+    changes.Log();
     return result;
+}
+
+void CScan::AdvanceDocument()
+{
+    if (HD_RenameOver(m_newDocumentPath.c_str(), m_documentPath.c_str()))
+        return;
+    HD_GetDebugger().WriteLastErrorW(u"CScan::Process cannot replace the previous document");
+    std::remove(m_newDocumentPath.c_str());
+    // Kept, the previous document would no longer be the upload copy's: an inventory that went
+    // back to it would count as unchanged and never be uploaded.
+    std::remove(m_documentPath.c_str());
 }
 
 bool CScan::ProcessMachine(CScanDB& db, const CWString& ip, const CWString& name, const CWString& domain)

@@ -1,34 +1,56 @@
 #include "scan/UploadChanges.h"
 
 #include "diagnostics/CDebugger.h"
+#include "document/MachineChanges.h"
+#include "foundation/CWString.h"
 #include "platform/ScanFiles.h"
 
-CUploadChanges::CUploadChanges(const std::string& uploadPath)
-    : m_hadPrevious(HD_FileExists(uploadPath.c_str())), m_previous(CInventoryDocument::Read(uploadPath.c_str()))
+namespace {
+
+std::u16string Wide(const std::string& narrow)
 {
+    return CWString(narrow.c_str()).GetWideString();
 }
 
-void CUploadChanges::Log(const std::string& documentPath) const
+}  // namespace
+
+CUploadChanges::CUploadChanges(const std::string& uploadPath, const std::string& documentPath)
 {
-    CDebugger& log = HD_GetDebugger();
-    const char16_t* const prefix = u"CScan::Process changes: ";
-    if (!m_hadPrevious) {
-        log.WriteW(prefix, u"first upload");
+    // An explanation is never worth an inventory: a failure here costs the line only.
+    try {
+        Compare(uploadPath, documentPath);
+    } catch (...) {
+        m_summary = u"cannot be told (out of memory)";
+        m_lines.clear();
+    }
+}
+
+void CUploadChanges::Compare(const std::string& uploadPath, const std::string& documentPath)
+{
+    if (!HD_FileExists(uploadPath.c_str())) {
+        m_summary = u"first upload";
         return;
     }
-    if (!m_previous.GetMachine()) {
-        log.WriteW(prefix, u"no readable previous upload");
+    const CInventoryDocument previous = CInventoryDocument::Read(uploadPath.c_str());
+    if (!previous.GetMachine()) {
+        m_summary = u"no readable previous upload: " + Wide(previous.GetError());
         return;
     }
     const CInventoryDocument uploaded = CInventoryDocument::Read(documentPath.c_str());
     if (!uploaded.GetMachine()) {
-        log.WriteW(prefix, u"no readable new document");
+        m_summary = u"no readable new document: " + Wide(uploaded.GetError());
         return;
     }
-    const MachineChanges changes = HD_CompareMachines(*m_previous.GetMachine(), *uploaded.GetMachine());
-    log.WriteW(prefix, HD_ChangeSummary(changes).c_str());
-    if (!log.IsVerbose())
-        return;
-    for (const std::u16string& line : HD_ChangeLines(changes))
+    const MachineChanges changes = HD_CompareMachines(*previous.GetMachine(), *uploaded.GetMachine());
+    m_summary = HD_ChangeSummary(changes);
+    if (HD_GetDebugger().IsVerbose())
+        m_lines = HD_ChangeLines(changes);
+}
+
+void CUploadChanges::Log() const
+{
+    CDebugger& log = HD_GetDebugger();
+    log.WriteW(u"CScan::Process changes: ", m_summary.c_str());
+    for (const std::u16string& line : m_lines)
         log.WriteVerboseW(u"CScan::Process change: ", line.c_str());
 }

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/CCredentialCipher.h"
 #include "config/CCredentialCodec.h"
@@ -263,6 +264,9 @@ TEST_F(CredentialSettings, ValuesLongerThanAnyPasswordAreLeftAlone)
     } cases[] = {
         {"current form filling the read buffer", &CCredentialSettings::kAccount, "USERKEY",
          FakeKeySource::CurrentForm(Password(520))},
+        // Its first block alone decrypts to a whole password: the cut value reads as one.
+        {"current form filling the read buffer that decrypts to a short text", &CCredentialSettings::kAccount,
+         "USERKEY", FakeKeySource::CurrentForm("Pa55word!") + std::string(1000, 'a')},
         {"current form of more than 255 bytes", &CCredentialSettings::kAccount, "USERKEY",
          FakeKeySource::CurrentForm(Password(256))},
         {"upstream current form of more than 255 bytes", &CCredentialSettings::kUpstream, "UPSTREAMPASSWORD",
@@ -285,38 +289,70 @@ TEST_F(CredentialSettings, ValuesLongerThanAnyPasswordAreLeftAlone)
 }
 
 // The key decrypts the values already stored in the current form to text, or it is not the key
-// that wrote them and a migration under it would leave passwords nothing can read.
+// that wrote them and a migration under it would leave passwords nothing can read. Every stored
+// position counts: a wrong key may show in any one of them.
 TEST_F(CredentialSettings, MigrationOnlyUnderTheKeyOfTheStoredValues)
 {
     const char* const otherKey = "OtherKey-0123456789abcdef";
+    const Entry& account = CCredentialSettings::kAccount;
+    const Entry& alternative = CCredentialSettings::kAlternative;
+    const Entry& proxy = CCredentialSettings::kProxy;
+    const Entry& upstream = CCredentialSettings::kUpstream;
     const struct {
         const char* name;
-        std::string stored;  // GENERAL / USERKEY
+        const Entry* position;  // where the current-form value is stored
+        std::string stored;
         Result result;
         std::size_t lines;
     } cases[] = {
-        {"stored under the same key", FakeKeySource::CurrentForm("Pa55word!"), Result::Migrated, 0},
-        {"stored under another key", FakeKeySource::CurrentForm("Pa55word!", otherKey), Result::WrongKey, 1},
-        {"longer value under another key", FakeKeySource::CurrentForm(Password(40), otherKey), Result::WrongKey, 1},
-        {"nothing in the current form to check", "corrupted", Result::Migrated, 0},
+        {"stored under the same key", &account, FakeKeySource::CurrentForm("Pa55word!"), Result::Migrated, 0},
+        {"stored under another key", &account, FakeKeySource::CurrentForm("Pa55word!", otherKey), Result::WrongKey, 1},
+        {"longer value under another key", &account, FakeKeySource::CurrentForm(Password(40), otherKey),
+         Result::WrongKey, 1},
+        {"nothing in the current form to check", &account, "corrupted", Result::Migrated, 0},
+        {"stored under the same key", &alternative, FakeKeySource::CurrentForm("Pa55word!"), Result::Migrated, 0},
+        {"stored under another key", &alternative, FakeKeySource::CurrentForm("Pa55word!", otherKey),
+         Result::WrongKey, 1},
+        {"stored under the same key", &proxy, FakeKeySource::CurrentForm("Pa55word!"), Result::Migrated, 0},
+        {"stored under another key", &proxy, FakeKeySource::CurrentForm("Pa55word!", otherKey), Result::WrongKey, 1},
+        {"stored under the same key", &upstream, FakeKeySource::CurrentForm("Pa55word!"), Result::Migrated, 0},
+        {"stored under another key", &upstream, FakeKeySource::CurrentForm("Pa55word!", otherKey),
+         Result::WrongKey, 1},
+        {"nothing in the current form to check", &upstream, "corrupted", Result::Migrated, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string original = "[GENERAL]\r\nUSERKEY=" + c.stored + "\r\nALTPASSWORD=" + kOldSecret +
-                                     "\r\n[PROXYSERVER]\r\nPASSWORD=" + kOldSecret + "\r\n";
+        const auto narrow = [](const char16_t* text) { return CWString(text).GetNarrowString(); };
+        SCOPED_TRACE(std::string(c.name) + " at " + narrow(c.position->section) + "/" +
+                     narrow(c.position->currentKey));
+        // The old form of every other password that has one, and the current form at the position.
+        std::string original;
+        std::vector<const Entry*> migrating;
+        for (const char* section : {"GENERAL", "PROXYSERVER"}) {
+            original += std::string("[") + section + "]\r\n";
+            for (const Entry* entry : {&account, &alternative, &proxy, &upstream}) {
+                if (narrow(entry->section) != section)
+                    continue;
+                if (entry == c.position) {
+                    original += narrow(entry->currentKey) + "=" + c.stored + "\r\n";
+                } else if (entry->oldKey) {
+                    original += narrow(entry->oldKey) + "=" + kOldSecret + "\r\n";
+                    migrating.push_back(entry);
+                }
+            }
+        }
         Setup(original);
         RecordingDebugger log;
         ScopedDebugger installed(&log);
         CCredentialCipher cipher(std::make_unique<FakeKeySource>());
         auto credentials = Credentials(cipher);
 
-        for (const Entry* entry : {&CCredentialSettings::kAlternative, &CCredentialSettings::kProxy}) {
+        for (const Entry* entry : migrating) {
             char member[256] = {};
             EXPECT_EQ(credentials.Load(*entry, member, sizeof member), c.result);
             EXPECT_STREQ(member, "secret") << "the old form needs no key";
         }
         EXPECT_EQ(File() == original, c.result == Result::WrongKey);
-        ASSERT_EQ(log.Lines().size(), c.lines) << "one line for all passwords";
+        EXPECT_EQ(log.Lines().size(), c.lines) << "one line for all passwords";
         for (const std::string& line : log.Lines()) {
             EXPECT_EQ(line, "CCredentialSettings::Load the credential key does not decrypt the stored passwords: "
                             "passwords in the old form are left as they are");

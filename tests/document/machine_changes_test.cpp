@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -250,6 +251,14 @@ TEST(MachineChanges, HostileNamesStayOnOneLine)
     });
 }
 
+std::string Repeated(const std::string& text, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
 TEST(InventoryDocument, OnlyAWellFormedAssetDocumentWithAMachineIsRead)
 {
     const std::string golden = Fixture("assetscan_golden.xml");
@@ -266,6 +275,21 @@ TEST(InventoryDocument, OnlyAWellFormedAssetDocumentWithAMachineIsRead)
         {"not XML", "stale upload", "not well-formed XML"},
         {"a run whose machine was refused", header + "\r\n</assetscan>", "the document holds no machine element"},
         {"another root", "<inventory><machine /></inventory>", "not an asset document"},
+        {"two machine elements", header + "    <machine />\r\n    <machine />\r\n</assetscan>",
+         "the document holds more than one machine element"},
+        // The parser recurses once a level; nesting is bounded before it starts.
+        {"nested 17 levels", header + "<machine>" + Repeated("<a>", 15) + Repeated("</a>", 15) + "</machine></assetscan>",
+         "elements nested deeper than 16 levels"},
+        {"nested 50,000 levels", header + "<machine>" + Repeated("<a>", 50000), "elements nested deeper than 16 levels"},
+        // The parser compares each attribute with all before it: 20,000 took seconds.
+        {"257 attributes", header + "<machine" + Repeated(" a=''", 257) + "/></assetscan>",
+         "an element with more than 256 attributes"},
+        {"256 attributes", header + "    <machine" + Repeated(" a='='", 256) + "/>\r\n</assetscan>",
+         "not well-formed XML"},
+        // What is not a tag does not count: 16 levels, with look-alikes in values, comments and CDATA.
+        {"nested 16 levels", header + "<machine>" + Repeated("<a x='>'/><a y=\"/>\"><!-- <b> --><![CDATA[<c>]]>", 14) +
+                                 "<?pi <d>?>" + Repeated("</a>", 14) + "</machine></assetscan>",
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,8 +315,24 @@ TEST(InventoryDocument, ReadingKeepsBlanksAndLeavesTinyXmlAsItWas)
                  "Microsoft Windows 7 Professionnel ");
     EXPECT_TRUE(TiXmlBase::IsWhiteSpaceCondensed());
 
-    EXPECT_EQ(CInventoryDocument::Read(dir.File("missing.xml").c_str()).GetMachine(), nullptr);
-    EXPECT_EQ(CInventoryDocument::Read(dir.Write("empty.xml", "").c_str()).GetMachine(), nullptr);
+    const struct {
+        const char* name;
+        std::string path;
+        const char* error;
+    } unread[] = {
+        {"missing", dir.File("missing.xml"), "cannot be read"},
+        {"empty", dir.Write("empty.xml", ""), "is empty"},
+        {"a folder", (std::filesystem::create_directory(dir.Path("folder.xml")), dir.File("folder.xml")),
+         "cannot be read"},
+        {"larger than any document", dir.Write("large.xml", std::string(CInventoryDocument::kMaxBytes + 1, ' ')),
+         "is larger than 4194304 bytes"},
+    };
+    for (const auto& c : unread) {
+        SCOPED_TRACE(c.name);
+        const CInventoryDocument read = CInventoryDocument::Read(c.path.c_str());
+        EXPECT_EQ(read.GetMachine(), nullptr);
+        EXPECT_EQ(read.GetError(), c.error);
+    }
 }
 
 }  // namespace

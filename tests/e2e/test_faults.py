@@ -81,6 +81,7 @@ class KilledRunTest(E2ETestCase):
         self.assertEqual(upload, self.install.read("assetscan.xml"))
         self.assertEqual(len(self.install.read("scans", "scan.log")), RECORD_SIZE, "one device, one record")
         self.assertFalse(self.install.exists("scans", "localhost.xml.tmp"))
+        self.assertFalse(self.install.exists("assetscan.xml.tmp"))
 
 
 def mount_namespace_wrapper(read_only_dir):
@@ -133,8 +134,10 @@ class StorageFaultTest(E2ETestCase):
         self.assertNotIn(UPLOADED, messages)
         self.assertTrue(any(m.startswith("CLog::OpenForUpdate cannot open ") for m in messages), messages)
         self.assertTrue(any(m.startswith("CScan::Process cannot write the upload copy") for m in messages), messages)
-        # Without its upload copy the document is dropped, so that the next run uploads it.
+        # Without its upload copy the new document never becomes the previous one, so that the
+        # next run uploads it.
         self.assertFalse(self.install.exists("assetscan.xml"))
+        self.assertFalse(self.install.exists("assetscan.xml.tmp"))
 
     def test_debug_log_held_by_another_program(self):
         self.run_scan()

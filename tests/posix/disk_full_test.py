@@ -1,18 +1,26 @@
 """The Linux program on a full disk: a small tmpfs of its own holds the installation. A run that
-cannot write exits 0 and leaves the last upload copy and the scan log as they were; once there is
-room again, the next run uploads. Runs itself again inside a mount namespace (needs root)."""
+cannot write exits 0, leaves the last upload copy as it was and the scan log whole (its record
+updated in place); once there is room again, the next run uploads. Runs itself again inside a mount namespace (needs root)."""
 
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import xml.parsers.expat
 
 PROGRAM = os.environ.get("ASSETSCAN_PROGRAM", "")
 INSIDE = "ASSETSCAN_DISK_FULL_INSIDE"
 RECORD_SIZE = 138
+TIME_OFFSET = 110  # seconds since 1970, four bytes little-endian
+
+
+def without_times(scan_log):
+    return b"".join(scan_log[i:i + TIME_OFFSET] + scan_log[i + TIME_OFFSET + 4:i + RECORD_SIZE]
+                    for i in range(0, len(scan_log), RECORD_SIZE))
 
 
 def fill(directory):
@@ -66,11 +74,21 @@ class DiskFullTest(unittest.TestCase):
         os.remove(os.path.join(self.dir, "assetscan.xml"))  # the next run counts as a change
 
         filler = fill(self.dir)
+        started = int(time.time())
         self.run_program()
+        finished = int(time.time())
         for parts, data in kept.items():
             self.assertEqual(self.read(*parts), data, os.path.join(*parts))
-        self.assertEqual(self.read("scans", "scan.log"), scan_log)
+        # The device's record is updated in place, which a full disk allows: the same record
+        # with the time of this run.
+        after = self.read("scans", "scan.log")
+        self.assertEqual(len(after), len(scan_log))
+        self.assertEqual(without_times(after), without_times(scan_log))
+        for (stamp,) in struct.iter_unpack("<I", b"".join(after[i + TIME_OFFSET:i + TIME_OFFSET + 4]
+                                                        for i in range(0, len(after), RECORD_SIZE))):
+            self.assertTrue(started <= stamp <= finished, (started, stamp, finished))
         self.assertFalse(os.path.exists(os.path.join(self.dir, "scans", "localhost.xml.tmp")))
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "assetscan.xml.tmp")))
 
         os.remove(filler)
         self.run_program()
@@ -80,6 +98,7 @@ class DiskFullTest(unittest.TestCase):
             self.assertEqual(self.read("scans", "localhost.xml"), document, "with room again the change is uploaded")
         self.assertEqual(len(self.read("scans", "scan.log")) % RECORD_SIZE, 0)
         self.assertFalse(os.path.exists(os.path.join(self.dir, "scans", "localhost.xml.tmp")))
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "assetscan.xml.tmp")))
 
 
 def main():

@@ -2,6 +2,15 @@
 // the change decision and the upload copy.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -50,8 +59,9 @@ public:
     // database reports it.
     bool Save() override
     {
+        const bool open = IsOpen();
         const bool written = CScanDB::Save();
-        if (!m_cutDocument || m_cutDocument->empty())
+        if (!open || !m_cutDocument || m_cutDocument->empty())
             return written;
         std::filesystem::resize_file(*m_cutDocument, std::filesystem::file_size(*m_cutDocument) / 2);
         return false;
@@ -242,7 +252,7 @@ TEST_F(ScanRunTest, ChangedOrLostPreviousDocumentUploadsAgain)
         ASSERT_TRUE(Run(1));
 
         EXPECT_TRUE(log.Contains(kUploaded));
-        EXPECT_TRUE(log.Contains(kChanges + "no readable previous upload"));
+        EXPECT_EQ(LinesStartingWith(kChanges + "no readable previous upload: not well-formed XML").size(), 1u);
         EXPECT_EQ(Upload(), Document());
     }
 }
@@ -257,7 +267,8 @@ TEST_F(ScanRunTest, UploadCopyThatCannotBeWrittenIsTriedAgainByTheNextRun)
     EXPECT_EQ(LinesStartingWith("CScan::Process cannot write the upload copy").size(), 1u);
     EXPECT_FALSE(log.Contains(kUploaded));
     EXPECT_FALSE(HD_FileExists((UploadPath() + ".tmp").c_str()));
-    EXPECT_FALSE(HD_FileExists(dir.File("assetscan.xml").c_str())) << "so that the next run counts as a change";
+    EXPECT_FALSE(dir.Exists("assetscan.xml")) << "so that the next run counts as a change";
+    EXPECT_FALSE(dir.Exists("assetscan.xml.tmp"));
 
     std::filesystem::remove(UploadPath());
     log.Clear();
@@ -275,7 +286,7 @@ TEST_F(ScanRunTest, DocumentThatFailedToWriteIsNotUploadedAndTheNextRunUploads)
         m.GetSoftwareList().Add(SoftwareItem(CWString("Editor"), CWString("1.0"), CWString("20240101")));
         return true;
     };
-    cutDocument = dir.File("assetscan.xml");
+    cutDocument = dir.File("assetscan.xml.tmp");
     log.Clear();
 
     EXPECT_TRUE(Run(1));
@@ -284,7 +295,8 @@ TEST_F(ScanRunTest, DocumentThatFailedToWriteIsNotUploadedAndTheNextRunUploads)
     EXPECT_FALSE(log.Contains(kUploaded));
     EXPECT_FALSE(log.Contains(kNoChange));
     EXPECT_EQ(Upload(), goodUpload);
-    EXPECT_FALSE(HD_FileExists(dir.File("assetscan.xml").c_str())) << "so that the next run counts as a change";
+    EXPECT_EQ(Document(), goodUpload) << "the previous document stays the upload copy's";
+    EXPECT_FALSE(dir.Exists("assetscan.xml.tmp"));
 
     cutDocument.clear();
     log.Clear();
@@ -399,6 +411,165 @@ TEST_F(ScanRunTest, UploadIsExplainedAgainstTheLastUploadCopy)
         EXPECT_EQ(Upload(), Document());
     }
 }
+
+// Whatever the last upload copy holds, the change report says so in one line and the upload goes
+// on: the report never stands between a changed inventory and its upload copy.
+TEST_F(ScanRunTest, HostilePreviousUploadCopyCostsOnlyTheReport)
+{
+    ASSERT_TRUE(Run(0));
+    const std::string good = Upload();
+    const std::string header = good.substr(0, good.find("    <machine"));
+    const std::string machine = good.substr(header.size(), good.rfind("\r\n</assetscan>") - header.size());
+    std::string nested;
+    for (int i = 0; i < 200000; ++i)
+        nested += "<a>";
+    const struct {
+        const char* name;
+        std::function<void(ScanRunTest&)> make;  // puts the previous upload copy in place
+        std::string reason;
+    } cases[] = {
+        {"empty", [](ScanRunTest& t) { t.dir.Write("scans/localhost.xml", ""); }, "is empty"},
+        {"truncated", [&](ScanRunTest& t) { t.dir.Write("scans/localhost.xml", good.substr(0, good.size() / 2)); },
+         "not well-formed XML (line "},
+        {"larger than any document", [&](ScanRunTest& t) {
+             t.dir.Write("scans/localhost.xml", header + machine + std::string(5 << 20, ' ') + "\r\n</assetscan>");
+         }, "is larger than 4194304 bytes"},
+        // The parser recurses once a level: this depth overflowed the stack.
+        {"200,000 nested elements", [&](ScanRunTest& t) {
+             t.dir.Write("scans/localhost.xml", header + "<machine>" + nested);
+         }, "elements nested deeper than 16 levels"},
+        {"two machine elements", [&](ScanRunTest& t) {
+             t.dir.Write("scans/localhost.xml", header + machine + "\r\n" + machine + "\r\n</assetscan>");
+         }, "the document holds more than one machine element"},
+#ifndef _WIN32
+        // Opened without O_NONBLOCK, a FIFO holds the run until a writer comes.
+        {"a FIFO", [](ScanRunTest& t) {
+             ASSERT_EQ(mkfifo(t.UploadPath().c_str(), 0600), 0);
+         }, "cannot be read"},
+#endif
+    };
+    int minutes = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(UploadPath());
+        c.make(*this);
+        script.domainRole = [minutes](CMachine& m) {
+            m.SetMachineAttribute(CWString("Domain"), CWString(std::to_string(minutes).c_str()));
+        };
+        log.Clear();
+
+        ASSERT_TRUE(Run(minutes++));
+
+        EXPECT_TRUE(log.Contains(kUploaded));
+        const auto explained = LinesStartingWith(kChanges);
+        ASSERT_EQ(explained.size(), 1u);
+        EXPECT_EQ(explained[0].rfind(kChanges + "no readable previous upload: " + c.reason, 0), 0u) << explained[0];
+        EXPECT_EQ(Upload(), Document());
+    }
+}
+
+#ifndef _WIN32
+// A run that ends at any step, killed or out of power, leaves the next run to upload its change,
+// and no temporary file survives that next run.
+class StoppedScan : public TestScan {
+public:
+    using CScan::Step;
+    StoppedScan(const std::string& appDirectory, CSettings& settings, std::int64_t now,
+                FakeMachineSteps::Script* script, Step stop, bool midCopy)
+        : TestScan(appDirectory, settings, now, script), m_stop(stop), m_midCopy(midCopy),
+          m_document(appDirectory + "assetscan.xml.tmp")
+    {
+    }
+
+protected:
+    void Reached(Step step) override
+    {
+        if (step != m_stop)
+            return;
+        if (!m_midCopy)
+            std::raise(SIGKILL);
+        // The copy's writes stop halfway: the file-size limit ends the process inside the copy.
+        const rlim_t half = static_cast<rlim_t>(std::filesystem::file_size(m_document) / 2);
+        const rlimit limit{half, half};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+
+private:
+    Step m_stop;
+    bool m_midCopy;
+    std::string m_document;
+};
+
+TEST_F(ScanRunTest, RunKilledAtAnyStepLeavesTheChangeToTheNextRun)
+{
+    using Step = StoppedScan::Step;
+    const struct {
+        const char* name;
+        Step stop;
+        bool midCopy;
+        bool inventoryGoesBack;  // the next run finds the inventory of the last upload again
+        bool nextUploads;
+    } cases[] = {
+        {"after the document is written", Step::kDocumentWritten, false, false, true},
+        {"after the fingerprint", Step::kFingerprinted, false, false, true},
+        {"during the copy", Step::kCopying, true, false, true},
+        {"during the copy, inventory back as before", Step::kCopying, true, true, false},
+        {"before the rename", Step::kCopied, false, false, true},
+        // The upload copy already holds the killed run's inventory, not the previous document's.
+        {"before the rename, inventory back as before", Step::kCopied, false, true, true},
+        {"after the document is written, inventory back as before", Step::kDocumentWritten, false, true, false},
+    };
+    auto editor = [](const char* version) {
+        return [version](CMachine& m) {
+            m.GetSoftwareList().Add(SoftwareItem(CWString("Editor"), CWString(version), CWString("20240101")));
+            return true;
+        };
+    };
+    int minutes = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(UploadPath());
+        std::filesystem::remove(dir.Path("assetscan.xml"));
+        script.registry = editor("17.1");
+        ASSERT_TRUE(Run(minutes++));
+        const std::string before = Upload();
+        ASSERT_EQ(Document(), before);
+
+        script.registry = editor("29.4");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_DFL);
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            StoppedScan scan(appDirectory, settings, kFirstRun + minutes * 60, &script, c.stop, c.midCopy);
+            scan.Process();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the run went to its end";
+        EXPECT_EQ(WTERMSIG(status), c.midCopy ? SIGXFSZ : SIGKILL);
+        EXPECT_TRUE(dir.Exists("assetscan.xml.tmp"));
+        EXPECT_EQ(Document(), before) << "the previous document waits for the upload copy";
+        if (c.midCopy)
+            EXPECT_TRUE(dir.Exists("scans/localhost.xml.tmp"));
+
+        if (c.inventoryGoesBack)
+            script.registry = editor("17.1");
+        log.Clear();
+        ASSERT_TRUE(Run(++minutes));
+        ++minutes;
+
+        EXPECT_EQ(log.Contains(kUploaded), c.nextUploads);
+        EXPECT_EQ(log.Contains(kNoChange), !c.nextUploads);
+        EXPECT_EQ(Upload(), c.nextUploads ? Document() : before);
+        EXPECT_NE(Upload().find(c.inventoryGoesBack ? "17.1" : "29.4"), std::string::npos);
+        EXPECT_FALSE(dir.Exists("assetscan.xml.tmp"));
+        EXPECT_FALSE(dir.Exists("scans/localhost.xml.tmp"));
+    }
+}
+#endif
 
 TEST_F(ScanRunTest, VirtualMacSettingReachesTheHeader)
 {

@@ -51,9 +51,15 @@ class AssetScanDiffTest(unittest.TestCase):
         good = self.write("good.xml", self.previous)
         truncated = self.write("truncated.xml", self.previous[:len(self.previous) // 2])
         missing = os.path.join(self.dir.name, "missing.xml")
+        header = self.previous[:self.previous.index(b"<machine")]
+        # 50,000 nested elements overflowed the parser's stack.
+        deep = self.write("deep.xml", header + b"<machine>" + b"<a>" * 50000)
+        two = self.write("two.xml", header + b"<machine/><machine/></assetscan>")
         cases = [
             ((missing, good), 1, "assetscan-diff: %s: cannot be read" % missing),
             ((good, truncated), 1, "assetscan-diff: %s: not well-formed XML (line " % truncated),
+            ((deep, good), 1, "assetscan-diff: %s: elements nested deeper than 16 levels" % deep),
+            ((good, two), 1, "assetscan-diff: %s: the document holds more than one machine element" % two),
             ((good,), 2, "usage: assetscan-diff OLD.xml NEW.xml"),
         ]
         for args, code, message in cases:

@@ -61,11 +61,16 @@ bool CopyBytes(const char* source, const std::string& target)
 
 }  // namespace
 
+std::string HD_CopyTemporaryName(const std::string& target)
+{
+    return target + ".tmp";
+}
+
 bool HD_ReplaceWithCopy(const char* source, const char* target)
 {
     if (!source || !target)
         return posix::Fail(ERROR_INVALID_PARAMETER, false);
-    const std::string temporary = std::string(target) + ".tmp";
+    const std::string temporary = HD_CopyTemporaryName(target);
     if (!CopyBytes(source, temporary)) {
         ::unlink(temporary.c_str());
         return false;
@@ -75,5 +80,23 @@ bool HD_ReplaceWithCopy(const char* source, const char* target)
         ::unlink(temporary.c_str());
         return posix::Fail(posix::ErrorFromErrno(error), false);
     }
+    return true;
+}
+
+bool HD_RenameOver(const char* source, const char* target)
+{
+    if (!source || !target)
+        return posix::Fail(ERROR_INVALID_PARAMETER, false);
+    // Without the sync a power loss could leave the new name on a file whose bytes never landed.
+    const int fd = ::open(source, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return posix::Fail(posix::ErrorFromErrno(errno), false);
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!synced)
+        return posix::Fail(posix::ErrorFromErrno(error), false);
+    if (::rename(source, target) != 0)
+        return posix::Fail(posix::ErrorFromErrno(errno), false);
     return true;
 }

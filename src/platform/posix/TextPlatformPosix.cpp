@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string_view>
 
 #include "foundation/NumberFormat.h"
@@ -107,16 +108,26 @@ char HD_PathSeparator()
 
 bool HD_ReadWholeFile(const char* path, std::string& data)
 {
+    return HD_ReadFileUpTo(path, SIZE_MAX, data) == FileRead::kRead;
+}
+
+FileRead HD_ReadFileUpTo(const char* path, std::size_t maxBytes, std::string& data)
+{
     data.clear();
     if (!path || !*path)
-        return false;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        return FileRead::kUnreadable;
+    // Without O_NONBLOCK a FIFO in the file's place would hold the open until a writer came.
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return false;
+        return FileRead::kUnreadable;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return false;
+        return FileRead::kUnreadable;
+    }
+    if (info.st_size <= 0 || static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        ::close(fd);
+        return info.st_size <= 0 ? FileRead::kEmpty : FileRead::kTooLarge;
     }
     data.resize(static_cast<size_t>(info.st_size));
     size_t done = 0;
@@ -131,9 +142,9 @@ bool HD_ReadWholeFile(const char* path, std::string& data)
     ::close(fd);
     if (done != data.size()) {
         data.clear();
-        return false;
+        return FileRead::kUnreadable;
     }
-    return true;
+    return FileRead::kRead;
 }
 
 bool HD_WriteWholeFile(const char* path, const std::string& data)

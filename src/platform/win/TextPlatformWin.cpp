@@ -143,17 +143,28 @@ char HD_PathSeparator()
 
 bool HD_ReadWholeFile(const char* path, std::string& data)
 {
+    return HD_ReadFileUpTo(path, INT_MAX, data) == FileRead::kRead;
+}
+
+FileRead HD_ReadFileUpTo(const char* path, std::size_t maxBytes, std::string& data)
+{
     data.clear();
     if (!path || !*path)
-        return false;
+        return FileRead::kUnreadable;
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return false;
+        return FileRead::kUnreadable;
+    // A pipe, a console or a device in the file's place is not read: its reads could wait forever.
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file, &size) || size.QuadPart <= 0 || size.QuadPart > INT_MAX) {
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
         CloseHandle(file);
-        return false;
+        return FileRead::kUnreadable;
+    }
+    if (size.QuadPart <= 0 || static_cast<unsigned long long>(size.QuadPart) > maxBytes ||
+        size.QuadPart > INT_MAX) {
+        CloseHandle(file);
+        return size.QuadPart <= 0 ? FileRead::kEmpty : FileRead::kTooLarge;
     }
     data.resize(static_cast<size_t>(size.QuadPart));
     DWORD got = 0;
@@ -161,9 +172,9 @@ bool HD_ReadWholeFile(const char* path, std::string& data)
     CloseHandle(file);
     if (!ok || got != data.size()) {
         data.clear();
-        return false;
+        return FileRead::kUnreadable;
     }
-    return true;
+    return FileRead::kRead;
 }
 
 bool HD_WriteWholeFile(const char* path, const std::string& data)
