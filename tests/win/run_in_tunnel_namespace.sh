@@ -7,8 +7,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 if [ "${1:-}" != --inside ]; then
-    if ! unshare -n true 2>/dev/null; then
-        echo "run_in_tunnel_namespace: no network namespace can be made here; skipped"
+    if ! command -v ip >/dev/null || ! unshare -n true 2>/dev/null; then
+        echo "run_in_tunnel_namespace: no network namespace (or no ip command) here; skipped"
         exit 77
     fi
     exec unshare -n "${BASH_SOURCE[0]}" --inside "$@"
