@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Size and peak memory of the Windows program. Reports figures; asserts nothing.
+# Size, peak memory, time and WMI queries of the Windows program. Reports figures; asserts nothing.
 #   - the program's file size and that of its separate debug information (assetscan.debug beside
 #     it, named by the program's debug link), when there is one;
 #   - the peak memory of one scan under Wine, as the program sees it (the last "Max Memory=" line
 #     the watchdog writes to debug.log: the process's working set) and as Linux sees the process
-#     tree (largest resident set, which includes qemu's own memory where qemu runs the 32-bit side).
+#     tree (largest resident set, which includes qemu's own memory where qemu runs the 32-bit side);
+#   - the wall time of one scan, Wine's start included, and the WMI queries it makes (the
+#     ExecQuery calls in Wine's wbemprox trace).
 # Each run scans in a fresh installation directory of its own Wine prefix.
 # Usage: bench/program_footprint.sh [program.exe ...]   (default build/windows/bin/assetscan.exe)
 # Environment: RUNS (scans per program, default 3), ASSETSCAN_BENCH_PREFIX (default build/bench-prefix).
@@ -43,6 +45,8 @@ for program in "$@"; do
 
     working_sets=()
     resident=()
+    seconds=()
+    queries=()
     for ((i = 1; i <= runs; i++)); do
         install="$prefix/drive_c/Program Files/Asset Scan Bench"
         rm -rf "$install"
@@ -50,13 +54,18 @@ for program in "$@"; do
         cp "$program" "$install/assetscan.exe"
         # The prefix is made by the first run's wine-run.sh; let that not count as a scan.
         [ -f "$prefix/system.reg" ] || "$wine_run" "$prefix" cmd /c exit >/dev/null 2>&1 || true
-        (cd "$install" && /usr/bin/time -f %M -o "$install/maxrss" \
-            "$wine_run" "$prefix" 'C:\Program Files\Asset Scan Bench\assetscan.exe' >/dev/null 2>&1) || true
+        (cd "$install" && WINEDEBUG=-all,trace+wbemprox /usr/bin/time -f '%M %e' -o "$install/maxrss" \
+            "$wine_run" "$prefix" 'C:\Program Files\Asset Scan Bench\assetscan.exe' >/dev/null 2>"$install/wine.trace") || true
         peak=$(grep -ao 'Max Memory=[0-9]*MB' "$install/debug.log" 2>/dev/null | tail -n 1 | tr -dc 0-9 || true)
         working_sets+=("${peak:-0}")
-        resident+=("$(($(tail -n 1 "$install/maxrss") / 1024))")
+        read -r rss elapsed < <(tail -n 1 "$install/maxrss")
+        resident+=("$((rss / 1024))")
+        seconds+=("$elapsed")
+        queries+=("$(grep -c 'wbem_services_ExecQuery' "$install/wine.trace" || true)")
         WINEPREFIX=$prefix wineserver -w || true
     done
     echo "peak working set:    $(printf '%s\n' "${working_sets[@]}" | spread) MiB (min / median / max of $runs runs)"
     echo "peak resident set:   $(printf '%s\n' "${resident[@]}" | spread) MiB (min / median / max of $runs runs)"
+    echo "scan time:           $(printf '%s\n' "${seconds[@]}" | spread) s (min / median / max of $runs runs)"
+    echo "WMI queries:         $(printf '%s\n' "${queries[@]}" | spread) per scan (min / median / max of $runs runs)"
 done

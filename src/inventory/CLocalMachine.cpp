@@ -1,5 +1,6 @@
 #include "inventory/CLocalMachine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -99,12 +100,14 @@ void CLocalMachine::AddMacAddress(const CWString& mac)
 
 bool CLocalMachine::GetMacAddressesFromAdapters()
 {
-    std::vector<CNetworkSource::MacBytes> adapters;
+    std::vector<CNetworkSource::AdapterAddress> adapters;
     if (m_network->GetAdaptersInfo(adapters) == ERROR_SUCCESS) {
         for (const auto& adapter : adapters) {
             if (m_macCount >= kMaxMacAddresses)
                 break;
-            AddMacAddress(FormatMacAddress(adapter));
+            CNetworkSource::MacBytes mac{};
+            if (AdapterMac(adapter, mac))
+                AddMacAddress(FormatMacAddress(mac));
         }
     }
     return m_macCount > 0;
@@ -198,6 +201,15 @@ CWString CLocalMachine::FormatMacAddress(const CNetworkSource::MacBytes& bytes)
                 static_cast<unsigned short>(bytes[3]), static_cast<unsigned short>(bytes[4]),
                 static_cast<unsigned short>(bytes[5]));
     return text;
+}
+
+bool CLocalMachine::AdapterMac(const CNetworkSource::AdapterAddress& address, CNetworkSource::MacBytes& mac)
+{
+    mac = {};
+    if (address.length != mac.size())
+        return false;
+    std::copy(address.bytes.begin(), address.bytes.begin() + mac.size(), mac.begin());
+    return std::any_of(mac.begin(), mac.end(), [](std::uint8_t byte) { return byte != 0; });
 }
 
 bool CLocalMachine::ParseTransportAddress(const std::u16string& text, CNetworkSource::MacBytes& bytes)

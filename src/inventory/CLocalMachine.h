@@ -36,7 +36,8 @@ public:
     // MAC addresses from the workstation transports, passing over the first; true when at least
     // one is held afterwards.
     virtual bool GetMacAddresses2();
-    // MAC addresses from the adapter list; true when at least one is held afterwards.
+    // MAC addresses from the adapter list, passing over adapters without a MAC address of their
+    // own (AdapterMac); true when at least one is held afterwards.
     virtual bool GetMacAddressesFromAdapters();
     // Whether a dotted address is one of this computer's. Always false without an address table.
     virtual bool IsLocalAddress(const CWString& address) const;
@@ -55,6 +56,9 @@ public:
     // Whether the first three bytes are those of a virtual-machine vendor; logs the ones that are.
     static bool IsVirtualMacAddress(const CWString& mac);
     static CWString FormatMacAddress(const CNetworkSource::MacBytes& bytes);
+    // The adapter's MAC address: false for a hardware address that is not six bytes long (tunnel,
+    // PPP) or is all zero, which would be the same "00:00:00:00:00:00" on every such machine.
+    static bool AdapterMac(const CNetworkSource::AdapterAddress& address, CNetworkSource::MacBytes& mac);
     // A transport address of twelve hexadecimal digits; false when six bytes cannot be read.
     static bool ParseTransportAddress(const std::u16string& text, CNetworkSource::MacBytes& bytes);
     // "%li.%li.%li.%li" packed as the address table holds addresses; missing parts count as 0.

@@ -157,7 +157,16 @@ void CMachineIdentity::AddDeviceOSDetails(CMachine& machine, HKEY root, REGSAM a
         SetLastError(static_cast<DWORD>(result));
         HD_InventoryWriteLastError("CMachine::AddDeviceOSDetails HD_RegOpenKeyEx failed, CurrentVersion");
     } else {
-        SetFromValue(machine, key, "ProductName", "OS");
+        CWString productName;
+        if (GetRegistryValue(key, CWString("ProductName"), productName) && !productName.IsEmpty()) {
+            // Windows 11 still calls itself Windows 10 here; its build number tells them apart.
+            CWString build;
+            if (productName.StartsWith(u"Windows 10"))
+                GetRegistryValue(key, CWString("CurrentBuildNumber"), build);
+            machine.SetMachineAttribute(
+                CWString("OS"),
+                COperatingSystemInfo::ProductNameOfBuild(productName, static_cast<std::uint32_t>(build.ToLong())));
+        }
         SetFromValue(machine, key, "CurrentVersion", "Version");
         SetFromValue(machine, key, "ProductID", "SerialNumber");
         m_registry->RegCloseKey(key);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "foundation/CWString.h"
+#include "inventory/LicensingAnswers.h"
 #include "platform/win_types.h"
 
 class CByteBuffer;
@@ -78,8 +79,8 @@ public:
     // The last source: the licensing service's partial key, written as "XXXXX-XXXXX-XXXXX-XXXXX-"
     // and the partial key (the one key text the debug log shows). False when there is none.
     virtual bool RetrieveProductKeyFromRegistry(CMachine& machine);
-    // The partial key of the licensed Windows product, through a new connection of `wmi` to
-    // ROOT\CIMV2; false (partialKey empty) when there is none.
+    // The partial key of the licensed Windows product, asked once per run through the key
+    // chain's one connection of `wmi` to ROOT\CIMV2; false (partialKey empty) when there is none.
     virtual bool GetPartialProductKeyFromWMI(CWMI& wmi, CWString& partialKey);
     // MSOfficeKey from the newest installed Office, once per scan at the end of the registry
     // passes. True when a key was written.
@@ -99,4 +100,6 @@ private:
     CWinBaseWrapper* m_winBase;
     CWinRegWrapper* m_registry;
     CWString m_genericProductKey;
+    // What the licensing service said, shared by the Windows key and the Office key.
+    CLicensingAnswers m_licensing;
 };

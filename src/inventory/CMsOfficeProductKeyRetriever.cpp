@@ -4,6 +4,7 @@
 
 #include "foundation/SecureZero.h"
 #include "inventory/InventoryLog.h"
+#include "inventory/LicensingAnswers.h"
 #include "inventory/ProductKeyDecoding.h"
 #include "platform/CByteBuffer.h"
 #include "platform/COperatingSystemInfo.h"
@@ -14,18 +15,21 @@ namespace {
 
 struct OfficeVersion {
     const char* version;
-    const char* applicationId;  // empty: the licensing service knows no such product
+    const char16_t* applicationId;  // empty: the licensing service knows no such product
     std::size_t blockOffset;
+    // Where Click-to-Run keeps the installation, which has no key block in the registry: the
+    // licensed record's partial key is then the key.
+    const char* clickToRunInstallRoot;
 };
 
 const OfficeVersion kOfficeVersions[] = {
-    {"15.0", "0ff1ce15-a989-479d-af46-f275c6370663", kDigitalProductId4BlockOffset},
-    {"14.0", "59a52881-a989-479d-af46-f275c6370663", kDigitalProductId4BlockOffset},
-    {"12.0", "", kDigitalProductIdBlockOffset},
-    {"11.0", "", kDigitalProductIdBlockOffset},
+    {"16.0", kOffice15ApplicationId, kDigitalProductId4BlockOffset,
+     "SOFTWARE\\Microsoft\\Office\\ClickToRun\\REGISTRY\\MACHINE\\Software\\Microsoft\\Office\\16.0\\Common\\InstallRoot"},
+    {"15.0", kOffice15ApplicationId, kDigitalProductId4BlockOffset, nullptr},
+    {"14.0", kOffice14ApplicationId, kDigitalProductId4BlockOffset, nullptr},
+    {"12.0", u"", kDigitalProductIdBlockOffset, nullptr},
+    {"11.0", u"", kDigitalProductIdBlockOffset, nullptr},
 };
-
-constexpr unsigned kPartialKeyQueryTimeout = 30000;
 
 CWString OfficeKeyPath(const CWString& version, const char* below)
 {
@@ -38,8 +42,12 @@ CWString OfficeKeyPath(const CWString& version, const char* below)
 }  // namespace
 
 CMsOfficeProductKeyRetriever::CMsOfficeProductKeyRetriever(CRegistry& registry, CWMI& wmi,
-                                                           COperatingSystemInfo& osInfo)
-    : m_registry(registry), m_wmi(wmi), m_osInfo(osInfo)
+                                                           COperatingSystemInfo& osInfo, CLicensingAnswers* licensing)
+    : m_registry(registry),
+      m_wmi(wmi),
+      m_osInfo(osInfo),
+      m_ownLicensing(licensing ? nullptr : new CLicensingAnswers()),
+      m_licensing(licensing ? *licensing : *m_ownLicensing)
 {
 }
 
@@ -52,19 +60,43 @@ CWString CMsOfficeProductKeyRetriever::GetKey()
     if (version.IsEmpty())
         return CWString();
     for (const OfficeVersion& office : kOfficeVersions) {
-        if (version == CWString(office.version))
-            return RetrieveMsOfficeKeyFromRegistration(version, office.blockOffset, CWString(office.applicationId));
+        if (version != CWString(office.version))
+            continue;
+        const CWString applicationId(office.applicationId);
+        CWString key = RetrieveMsOfficeKeyFromRegistration(version, office.blockOffset, applicationId);
+        std::vector<LicensingRecord> records;
+        if (key.IsEmpty() && office.clickToRunInstallRoot && GetPartialKeyFromWMI(applicationId, records)) {
+            const CWString partial = LicensedPartialKey(records);
+            if (!partial.IsEmpty())
+                key = MaskedProductKey(partial);
+        }
+        return key;
     }
     return CWString();
 }
 
 CWString CMsOfficeProductKeyRetriever::FindInstalledVersion()
 {
+    const CWString pathName("Path");
     for (const OfficeVersion& office : kOfficeVersions) {
         const CWString version(office.version);
         CWString path;
-        if (m_registry.GetStringValue(OfficeKeyPath(version, "\\Common\\InstallRoot"), CWString("Path"), path) &&
+        if (m_registry.GetStringValue(OfficeKeyPath(version, "\\Common\\InstallRoot"), pathName, path) &&
             !path.IsEmpty())
+            return version;
+        if (!office.clickToRunInstallRoot)
+            continue;
+        // Click-to-Run keeps its key in the 64-bit view whatever Office's bitness, where a 32-bit
+        // program does not look by default.
+        const CWString clickToRun(office.clickToRunInstallRoot);
+        const REGSAM access = m_registry.GetAccess();
+        bool found = m_registry.GetStringValue(clickToRun, pathName, path) && !path.IsEmpty();
+        if (!found) {
+            m_registry.SetAccess(access | KEY_WOW64_64KEY);
+            found = m_registry.GetStringValue(clickToRun, pathName, path) && !path.IsEmpty();
+            m_registry.SetAccess(access);
+        }
+        if (found)
             return version;
     }
     return CWString();
@@ -98,12 +130,11 @@ CWString CMsOfficeProductKeyRetriever::RetrieveMsOfficeKeyByProductHKeyPath(cons
     if (IsNoProductKey(key, CWString()))
         key.Clear();
 
-    CWString partial;
-    const bool found =
-        !applicationId.IsEmpty() && GetPartialKeyFromWMI(applicationId, partial) && !partial.IsEmpty();
+    std::vector<LicensingRecord> records;
+    const bool found = !applicationId.IsEmpty() && GetPartialKeyFromWMI(applicationId, records);
     bool confirmed = false;
     if (found) {
-        const CWString checked = ConfirmWithPartialKey(key, partial);
+        const CWString checked = ConfirmWithLicensingRecords(key, records);
         confirmed = checked == key;
         key = checked;
     }
@@ -134,24 +165,9 @@ CWString CMsOfficeProductKeyRetriever::DecodeProductKey(const CByteBuffer& bytes
     return key;
 }
 
-bool CMsOfficeProductKeyRetriever::GetPartialKeyFromWMI(const CWString& applicationId, CWString& partialKey)
+bool CMsOfficeProductKeyRetriever::GetPartialKeyFromWMI(const CWString& applicationId,
+                                                        std::vector<LicensingRecord>& records)
 {
-    partialKey.Clear();
-    if (!m_wmi.Open(u"ROOT\\CIMV2", nullptr, nullptr, true))
-        return false;
-    CWString query(u"SELECT PartialProductKey FROM OfficeSoftwareProtectionProduct ");
-    query.AppendText(u"WHERE ApplicationId = '");
-    query.Append(applicationId);
-    query.AppendText(u"'");
-    bool current = m_wmi.OpenQuery(query, kPartialKeyQueryTimeout, nullptr);
-    if (!current) {
-        query = CWString(u"SELECT PartialProductKey FROM SoftwareLicensingProduct ");
-        query.AppendText(u"WHERE ApplicationId = '");
-        query.Append(applicationId);
-        query.AppendText(u"'");
-        current = m_wmi.OpenQuery(query, kPartialKeyQueryTimeout, nullptr);
-    }
-    if (!current)
-        return false;
-    return ReadPartialKeyAndCloseQuery(m_wmi, partialKey);
+    records = m_licensing.ProductRecords(m_wmi, applicationId);
+    return !records.empty();
 }

@@ -1,27 +1,36 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <vector>
 
 #include "foundation/CWString.h"
+#include "inventory/ProductKeyDecoding.h"
 
 class CByteBuffer;
+class CLicensingAnswers;
 class COperatingSystemInfo;
 class CRegistry;
 class CWMI;
 
 // The product key of the installed Microsoft Office: the newest installed version's first
-// Registration subkey whose DigitalProductId holds a key. For Office 2010 and 2013 the licensing
-// service's partial key overrules a registry key that it does not confirm. Works on the machine
-// record's registry, WMI and operating-system objects, which the machine owns. Keys never reach
-// the debug log.
+// Registration subkey whose DigitalProductId holds a key. From Office 2010 on the licensing
+// service's partial keys overrule a registry key that none of them confirms; an Office 16.0
+// without a key block in the registry (Click-to-Run) gets the licensed record's partial key.
+// Works on the machine record's registry, WMI and operating-system objects, which the machine
+// owns. Keys never reach the debug log.
 class CMsOfficeProductKeyRetriever {
 public:
-    CMsOfficeProductKeyRetriever(CRegistry& registry, CWMI& wmi, COperatingSystemInfo& osInfo);
+    // `licensing`: the run's licensing answers, shared with the Windows key (not owned); none:
+    // answers of this object's own.
+    CMsOfficeProductKeyRetriever(CRegistry& registry, CWMI& wmi, COperatingSystemInfo& osInfo,
+                                 CLicensingAnswers* licensing = nullptr);
     virtual ~CMsOfficeProductKeyRetriever();
 
     // The Office key, or empty when there is no Office installation or no key.
     virtual CWString GetKey();
-    // The first of "15.0", "14.0", "12.0", "11.0" whose InstallRoot names a Path; empty for none.
+    // The first of "16.0", "15.0", "14.0", "12.0", "11.0" whose InstallRoot names a Path (for
+    // "16.0" also Click-to-Run's InstallRoot, in the 64-bit view too); empty for none.
     virtual CWString FindInstalledVersion();
     // The first key found under the version's Registration subkeys, in their order.
     virtual CWString RetrieveMsOfficeKeyFromRegistration(const CWString& version, std::size_t blockOffset,
@@ -33,11 +42,14 @@ public:
                                                           const CWString& applicationId);
     // The Office decoding of the block at the offset; empty when the value is too short for it.
     virtual CWString DecodeProductKey(const CByteBuffer& bytes, std::size_t blockOffset);
-    // The partial key the licensing service reports for the application id; false when none.
-    virtual bool GetPartialKeyFromWMI(const CWString& applicationId, CWString& partialKey);
+    // The records with a partial key that the licensing service reports for the application id,
+    // asked once per run; false (records empty) when there are none.
+    virtual bool GetPartialKeyFromWMI(const CWString& applicationId, std::vector<LicensingRecord>& records);
 
 private:
     CRegistry& m_registry;
     CWMI& m_wmi;
     COperatingSystemInfo& m_osInfo;
+    std::unique_ptr<CLicensingAnswers> m_ownLicensing;
+    CLicensingAnswers& m_licensing;
 };

@@ -124,6 +124,27 @@ CWString ConfirmWithPartialKey(const CWString& key, const CWString& partialKey)
     return MaskedProductKey(partialKey);
 }
 
+CWString ConfirmWithLicensingRecords(const CWString& key, const std::vector<LicensingRecord>& records)
+{
+    if (records.empty())
+        return key;
+    for (const LicensingRecord& record : records) {
+        if (ConfirmWithPartialKey(key, record.partialKey) == key)
+            return key;
+    }
+    const CWString licensed = LicensedPartialKey(records);
+    return MaskedProductKey(licensed.IsEmpty() ? records.front().partialKey : licensed);
+}
+
+CWString LicensedPartialKey(const std::vector<LicensingRecord>& records)
+{
+    for (const LicensingRecord& record : records) {
+        if (record.licensed)
+            return record.partialKey;
+    }
+    return CWString();
+}
+
 bool PartialKeyCallback(const CWString& name, const CWString& value, void* context)
 {
     auto* buffer = static_cast<PartialKeyBuffer*>(context);
@@ -132,6 +153,16 @@ bool PartialKeyCallback(const CWString& name, const CWString& value, void* conte
     value.CopyToNarrowBuffer(buffer->text, sizeof(buffer->text));
     buffer->found = true;
     return true;
+}
+
+bool LicensingRecordCallback(const CWString& name, const CWString& value, void* context)
+{
+    auto* buffer = static_cast<LicensingRecordBuffer*>(context);
+    if (!buffer)
+        return true;
+    if (name.GetWideString() == u"LicenseStatus")
+        buffer->licensed = value.GetWideString() == u"1";
+    return PartialKeyCallback(name, value, &buffer->key);
 }
 
 bool ReadPartialKeyAndCloseQuery(CWMI& wmi, CWString& partialKey)

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/CWString.h"
 
@@ -51,6 +52,21 @@ CWString MaskedProductKey(const CWString& partialKey);
 // form of the partial key. The service overrules a registry key it does not confirm.
 CWString ConfirmWithPartialKey(const CWString& key, const CWString& partialKey);
 
+// One record of a licensing application id that carries a partial key.
+struct LicensingRecord {
+    CWString partialKey;
+    bool licensed = false;  // LicenseStatus 1
+};
+
+// An Office key checked against its application id's records (Visio, Project and trial editions
+// share the id): kept when any record's partial key equals its last group, else replaced by the
+// masked form of the licensed record's partial key or, with none licensed, of the first record's.
+// No records: the key as it is.
+CWString ConfirmWithLicensingRecords(const CWString& key, const std::vector<LicensingRecord>& records);
+
+// The partial key of the first licensed record; empty when none is licensed.
+CWString LicensedPartialKey(const std::vector<LicensingRecord>& records);
+
 // What the partial-key callback fills in: PartialProductKey, at most five characters.
 struct PartialKeyBuffer {
     char text[6] = {};
@@ -61,6 +77,17 @@ struct PartialKeyBuffer {
 // spelled), at most five characters, into the PartialKeyBuffer given as the context and marks it
 // found. Other properties are ignored. Always true.
 bool PartialKeyCallback(const CWString& name, const CWString& value, void* context);
+
+// What the licensing-record callback fills in.
+struct LicensingRecordBuffer {
+    PartialKeyBuffer key;
+    bool licensed = false;
+};
+
+// The property callback of the licensing-record queries: PartialProductKey as PartialKeyCallback
+// takes it, and LicenseStatus, licensed when it is 1; the context is a LicensingRecordBuffer.
+// Always true.
+bool LicensingRecordCallback(const CWString& name, const CWString& value, void* context);
 
 class CWMI;
 // Reads PartialProductKey from the rows of the query open on `wmi` with PartialKeyCallback, then

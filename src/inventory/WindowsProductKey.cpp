@@ -7,6 +7,7 @@
 #include "inventory/CMachineIdentity.h"
 #include "inventory/CMsOfficeProductKeyRetriever.h"
 #include "inventory/InventoryLog.h"
+#include "inventory/LicensingAnswers.h"
 #include "inventory/ProductKeyDecoding.h"
 #include "platform/CByteBuffer.h"
 #include "platform/COperatingSystemInfo.h"
@@ -19,9 +20,6 @@ constexpr char kCurrentVersionPath[] = "SOFTWARE\\Microsoft\\Windows NT\\Current
 constexpr char kDefaultProductKeyPath[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\DefaultProductKey";
 constexpr char kDigitalProductId[] = "DigitalProductId";
 constexpr char kDigitalProductId4[] = "DigitalProductId4";
-constexpr char16_t kPartialKeyQuery[] =
-    u"SELECT PartialProductKey FROM SoftwareLicensingProduct WHERE PartialProductKey <> null AND LicenseStatus = 1";
-constexpr unsigned kPartialKeyQueryTimeout = 10000;
 
 }  // namespace
 
@@ -93,12 +91,7 @@ bool CMachineIdentity::RetrieveProductKeyFromRegistry(CMachine& machine)
 
 bool CMachineIdentity::GetPartialProductKeyFromWMI(CWMI& wmi, CWString& partialKey)
 {
-    partialKey.Clear();
-    if (!wmi.Open(u"ROOT\\CIMV2", nullptr, nullptr, true))
-        return false;
-    if (!wmi.OpenQuery(CWString(kPartialKeyQuery), kPartialKeyQueryTimeout, nullptr))
-        return false;
-    return ReadPartialKeyAndCloseQuery(wmi, partialKey);
+    return m_licensing.WindowsPartialKey(wmi, partialKey);
 }
 
 bool CMachineIdentity::RetrieveMsOfficeKey(CMachine& machine)
@@ -108,7 +101,7 @@ bool CMachineIdentity::RetrieveMsOfficeKey(CMachine& machine)
     COperatingSystemInfo* osInfo = machine.GetOsInfo();
     if (!registry || !wmi || !osInfo)
         return false;
-    CMsOfficeProductKeyRetriever office(*registry, *wmi, *osInfo);
+    CMsOfficeProductKeyRetriever office(*registry, *wmi, *osInfo, &m_licensing);
     const CWString key = office.GetKey();
     if (key.IsEmpty())
         return false;

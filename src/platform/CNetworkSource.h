@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +20,16 @@
 class CNetworkSource {
 public:
     using MacBytes = std::array<std::uint8_t, 6>;
+    // One adapter's hardware address as the adapter list holds it: only its first `length` bytes
+    // count. Tunnel and PPP adapters have shorter or longer ones, or none.
+    struct AdapterAddress {
+        static constexpr std::size_t kMaxLength = 8;
+        AdapterAddress() = default;
+        // A six-byte address, the form of nearly every network card's.
+        AdapterAddress(const MacBytes& mac) : length(6) { std::copy(mac.begin(), mac.end(), bytes.begin()); }
+        std::array<std::uint8_t, kMaxLength> bytes{};
+        std::uint32_t length = 0;
+    };
 
     static constexpr DWORD kNerrSuccess = 0;
     static constexpr DWORD kErrorInvalidLevel = 124;
@@ -30,9 +42,9 @@ public:
     // This computer's IPv4 addresses in the table's row order (unsorted), each as the table holds
     // it: network byte order, the first part in the lowest byte. False when there is no table.
     virtual bool GetIpAddrTable(std::vector<std::uint32_t>& addresses);
-    // The first six bytes of each adapter's hardware address, in the adapter list's order.
-    // ERROR_SUCCESS or the platform's error; `macs` is empty on failure.
-    virtual DWORD GetAdaptersInfo(std::vector<MacBytes>& macs);
+    // Each adapter's hardware address with its length, in the adapter list's order.
+    // ERROR_SUCCESS or the platform's error; `adapters` is empty on failure.
+    virtual DWORD GetAdaptersInfo(std::vector<AdapterAddress>& adapters);
     // NetWkstaTransportEnum at level 0 for a server ("\\name"; empty: this computer), without a
     // length limit: each transport's address text, in order. NERR_Success or the error
     // (ERROR_MORE_DATA, ERROR_INVALID_LEVEL, ...); the buffer is freed either way.

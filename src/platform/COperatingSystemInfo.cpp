@@ -556,6 +556,17 @@ std::u16string COperatingSystemInfo::Windows2000AndLaterName(bool withDetails)
     return name;
 }
 
+CWString COperatingSystemInfo::ProductNameOfBuild(const CWString& productName, std::uint32_t buildNumber)
+{
+    constexpr std::uint32_t kFirstWindows11Build = 22000;
+    static const std::u16string windows10 = u"Windows 10";
+    const std::u16string& name = productName.GetWideString();
+    if (buildNumber < kFirstWindows11Build || name.compare(0, windows10.size(), windows10) != 0 ||
+        (name.size() > windows10.size() && name[windows10.size()] != u' '))
+        return productName;
+    return CWString(u"Windows 11" + name.substr(windows10.size()));
+}
+
 std::u16string COperatingSystemInfo::Windows10AndLaterName(bool withDetails)
 {
     CVersionContainer& c = *m_versionContainer;
@@ -565,7 +576,7 @@ std::u16string COperatingSystemInfo::Windows10AndLaterName(bool withDetails)
         CWString productName;
         c.GetProductName(productName);
         caption = CWString(u"Microsoft ");
-        caption.Append(productName);
+        caption.Append(ProductNameOfBuild(productName, c.GetBuildNumber()));
     }
     std::u16string name = caption.GetWideString();
     switch (c.GetProcessorArchitecture()) {

@@ -88,6 +88,11 @@ public:
     // from the last build. False, with name untouched, when it comes out empty.
     virtual bool GetWindowsVersionName(bool withDetails, CWString& name, bool rebuild);
 
+    // The registry's ProductName as the name of the Windows of that build: Windows 11 (build
+    // 22000 on) still calls itself "Windows 10 ..." there, which becomes "Windows 11 ...". Any
+    // other name, and any name of an earlier build, is given back as it is.
+    static CWString ProductNameOfBuild(const CWString& productName, std::uint32_t buildNumber);
+
     // Forgets the process-wide state, as at process start (for tests that play several systems).
     static void ResetProcessState();
 

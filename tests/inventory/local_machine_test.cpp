@@ -2,6 +2,7 @@
 // which order, and which addresses count as local.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,7 +14,7 @@
 
 namespace {
 
-using Mac = CNetworkSource::MacBytes;
+using Mac = CNetworkSource::AdapterAddress;
 
 struct Loaded {
     FakeNetworkSource::State state;
@@ -66,6 +67,55 @@ TEST(LocalMachine, AdapterMacsAreKeptInOrderUpToThree)
         // Transports are asked only when the adapters give nothing.
         for (const std::string& call : l.state.calls)
             EXPECT_EQ(call.find("NetWkstaTransportEnum"), std::string::npos) << c.what;
+    }
+}
+
+// Tunnel, PPP and other adapters whose hardware address is not six bytes, or is all zero, give
+// no MAC address: six bytes of them would be "00:00:00:00:00:00" (or no address at all) on every
+// such machine. The next adapter takes their place; with none left the transports answer.
+TEST(LocalMachine, AdaptersWithoutASixByteAddressArePassedOver)
+{
+    const auto address = [](std::vector<std::uint8_t> bytes) {
+        Mac adapter;
+        std::copy(bytes.begin(), bytes.end(), adapter.bytes.begin());
+        adapter.length = static_cast<std::uint32_t>(bytes.size());
+        return adapter;
+    };
+    const Mac card = M("00:1A:2B:3C:4D:5E");
+    const struct {
+        const char* what;
+        Mac adapter;
+        std::vector<std::string> macs;  // before the card's
+    } cases[] = {
+        {"no address (PPP)", address({}), {}},
+        {"four bytes (IPv4 tunnel)", address({10, 1, 2, 3}), {}},
+        {"eight bytes", address({0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77}), {}},
+        {"eight zero bytes", address({0, 0, 0, 0, 0, 0, 0, 0}), {}},
+        {"six zero bytes", address({0, 0, 0, 0, 0, 0}), {}},
+        {"zero length over bytes that are set", [&] {
+             Mac adapter = card;
+             adapter.length = 0;
+             return adapter;
+         }(), {}},
+        {"six bytes, only the last set", address({0, 0, 0, 0, 0, 1}), {"00:00:00:00:00:01"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loaded l;
+        l.state.adapters = {c.adapter, card};
+        l.Load();
+        std::vector<std::string> macs = c.macs;
+        macs.push_back("00:1A:2B:3C:4D:5E");
+        EXPECT_EQ(l.Macs(), macs);
+
+        Loaded alone;
+        alone.state.adapters = {c.adapter, c.adapter};
+        alone.state.transports[u""] = {u"AABBCCDDEEFF", u"001122334455"};
+        alone.Load();
+        const std::vector<std::string> fromTransports{"00:11:22:33:44:55"};
+        const std::vector<std::string> twice =
+            c.macs.empty() ? fromTransports : std::vector<std::string>(2, c.macs.front());
+        EXPECT_EQ(alone.Macs(), twice);
     }
 }
 

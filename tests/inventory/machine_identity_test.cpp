@@ -238,6 +238,33 @@ TEST_F(MachineIdentityTest, OperatingSystemDetailsOfOnePass)
     EXPECT_EQ(registry.OpenHandles(), 0);
 }
 
+// Windows 11 keeps "Windows 10" in ProductName; its build number (22000 on) renames it.
+TEST_F(MachineIdentityTest, OperatingSystemOfWindows11)
+{
+    const struct {
+        const char* productName;
+        const char* build;  // none: no value
+        const char* os;
+    } cases[] = {
+        {"Windows 10 Pro", "22631", "Windows 11 Pro"},
+        {"Windows 10 Pro", "22000", "Windows 11 Pro"},
+        {"Windows 10 Pro", "19045", "Windows 10 Pro"},
+        {"Windows 10 Pro", nullptr, "Windows 10 Pro"},
+        {"Windows Server 2025 Standard", "26100", "Windows Server 2025 Standard"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.productName) + " " + (c.build ? c.build : "-"));
+        registry = CFakeRegistry();
+        registry.SetString(kView64, HKEY_LOCAL_MACHINE, kCurrentVersion, "ProductName", c.productName);
+        if (c.build)
+            registry.SetString(kView64, HKEY_LOCAL_MACHINE, kCurrentVersion, "CurrentBuildNumber", c.build);
+        auto machine = NewMachine();
+        NewIdentity()->AddDeviceOSDetails(*machine, HKEY_LOCAL_MACHINE, kRead64);
+        EXPECT_EQ(Attribute(*machine, "OS"), c.os);
+        EXPECT_EQ(registry.OpenHandles(), 0);
+    }
+}
+
 // Empty texts and values of other types set nothing; what an earlier step wrote stays.
 TEST_F(MachineIdentityTest, UnusableValuesSetNothing)
 {

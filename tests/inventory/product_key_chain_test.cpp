@@ -2,6 +2,8 @@
 // Windows key and the Office key, in which order, and what reaches the debug log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "inventory/CComms.h"
 #include "inventory/CMachineIdentity.h"
 #include "inventory/CMsOfficeProductKeyRetriever.h"
+#include "inventory/LicensingAnswers.h"
 #include "platform/CByteBuffer.h"
 #include "platform/CRegistry.h"
 #include "platform/CWMI.h"
@@ -28,10 +31,11 @@ namespace {
 
 constexpr char kCurrentVersion[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 constexpr char kDefaultProductKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\DefaultProductKey";
-constexpr char16_t kWindowsPartialQuery[] =
-    u"SELECT PartialProductKey FROM SoftwareLicensingProduct WHERE PartialProductKey <> null AND LicenseStatus = 1";
-constexpr char16_t kOffice15Id[] = u"0ff1ce15-a989-479d-af46-f275c6370663";
-constexpr char16_t kOffice14Id[] = u"59a52881-a989-479d-af46-f275c6370663";
+constexpr const char16_t* kWindowsPartialQuery = kWindowsPartialKeyQuery;
+constexpr const char16_t* kOffice15Id = kOffice15ApplicationId;
+constexpr const char16_t* kOffice14Id = kOffice14ApplicationId;
+constexpr char kClickToRunInstallRoot[] =
+    "SOFTWARE\\Microsoft\\Office\\ClickToRun\\REGISTRY\\MACHINE\\Software\\Microsoft\\Office\\16.0\\Common\\InstallRoot";
 
 // Keys of the fixtures in tests/data/product_keys.
 constexpr char kWin7Key[] = "FJ82H-XT6CR-J8D7P-XQJJ2-GPDD4";           // win7_pro_gvlk.dpid, older decoding
@@ -68,14 +72,27 @@ CFakeWmiService::Row PartialKeyRow(const char16_t* partial)
     return {{u"PartialProductKey", CWmiValue::String(partial)}};
 }
 
-std::u16string OfficeQuery(const char* table, const char16_t* applicationId)
+// One record of a licensing class as the licensing service holds it: the product's application
+// id, its licence status (1: licensed) and its partial key (none: NULL, as for the many editions
+// that were never given a key).
+struct Licence {
+    const char16_t* applicationId;
+    int status;
+    const char16_t* partial;
+};
+
+// The licensing class `table` holding the records in their order, asked as WMI asks it: the
+// fake applies the queries' conditions.
+void HoldLicences(CFakeWmiService& wmi, const char16_t* table, const std::vector<Licence>& licences)
 {
-    std::u16string query = u"SELECT PartialProductKey FROM ";
-    query += CWString(table).GetWideString();
-    query += u" WHERE ApplicationId = '";
-    query += applicationId;
-    query += u"'";
-    return query;
+    wmi.EvaluateWhere();
+    wmi.AddClass(table);
+    for (const Licence& licence : licences) {
+        wmi.AddRow(table, {{u"ApplicationId", CWmiValue::String(licence.applicationId)},
+                           {u"LicenseStatus", CWmiValue::Integer(CWmiValue::kI4, licence.status)},
+                           {u"PartialProductKey",
+                            licence.partial ? CWmiValue::String(licence.partial) : CWmiValue::Null()}});
+    }
 }
 
 class ProductKeyChain : public testing::Test {
@@ -334,8 +351,11 @@ TEST_F(ProductKeyChain, WhatTheLogShows)
     identity->AddDeviceOSDetails(*machine, HKEY_LOCAL_MACHINE, KEY_READ | KEY_WOW64_32KEY);
     EXPECT_TRUE(log.Mentions("CMachine::AddDeviceOSDetails - Failed to obtain product key"));
 
+    // Another run, whose licensing service knows the partial key.
     log.lines.clear();
     wmi.SetQueryRows(kWindowsPartialQuery, {PartialKeyRow(u"3V66T")});
+    machine = NewMachine();
+    identity = NewIdentity();
     identity->AddDeviceOSDetails(*machine, HKEY_LOCAL_MACHINE, KEY_READ | KEY_WOW64_32KEY);
     EXPECT_TRUE(log.Mentions(
         "CMachine::RetrieveProductKeyFromRegistry - Found partial product key: XXXXX-XXXXX-XXXXX-XXXXX-3V66T"));
@@ -359,29 +379,29 @@ TEST_F(ProductKeyChain, OfficeKeyAndTheLicensingService)
         const char* name;
         const char* version;
         std::string bytes;
-        const char16_t* applicationId;  // whose query answers; none: no answer
-        const char* table;
+        const char16_t* applicationId;  // the licensed record's; none: no record
+        const char16_t* table;
         const char16_t* partial;
         const char* key;
     };
     const Case cases[] = {
-        {"2013, confirmed", "15.0", enterprise4, kOffice15Id, "OfficeSoftwareProtectionProduct", u"2YT43",
+        {"2013, confirmed", "15.0", enterprise4, kOffice15Id, u"OfficeSoftwareProtectionProduct", u"2YT43",
          kEnterpriseKey},
-        {"2013, overruled", "15.0", enterprise4, kOffice15Id, "OfficeSoftwareProtectionProduct", u"3V66T",
+        {"2013, overruled", "15.0", enterprise4, kOffice15Id, u"OfficeSoftwareProtectionProduct", u"3V66T",
          "XXXXX-XXXXX-XXXXX-XXXXX-3V66T"},
-        {"2013, through the second table", "15.0", enterprise4, kOffice15Id, "SoftwareLicensingProduct", u"3V66T",
+        {"2013, through the second table", "15.0", enterprise4, kOffice15Id, u"SoftwareLicensingProduct", u"3V66T",
          "XXXXX-XXXXX-XXXXX-XXXXX-3V66T"},
-        {"2013, no answer", "15.0", enterprise4, nullptr, "", nullptr, kEnterpriseKey},
-        {"2010, confirmed", "14.0", enterprise4, kOffice14Id, "OfficeSoftwareProtectionProduct", u"2YT43",
+        {"2013, no answer", "15.0", enterprise4, nullptr, u"", nullptr, kEnterpriseKey},
+        {"2010, confirmed", "14.0", enterprise4, kOffice14Id, u"OfficeSoftwareProtectionProduct", u"2YT43",
          kEnterpriseKey},
-        {"2010, overruled", "14.0", enterprise4, kOffice14Id, "SoftwareLicensingProduct", u"3V66T",
+        {"2010, overruled", "14.0", enterprise4, kOffice14Id, u"SoftwareLicensingProduct", u"3V66T",
          "XXXXX-XXXXX-XXXXX-XXXXX-3V66T"},
-        {"2010 asked with 2013's id", "14.0", enterprise4, kOffice15Id, "OfficeSoftwareProtectionProduct", u"3V66T",
+        {"2010 asked with 2013's id", "14.0", enterprise4, kOffice15Id, u"OfficeSoftwareProtectionProduct", u"3V66T",
          kEnterpriseKey},
-        {"2007", "12.0", win7, kOffice15Id, "OfficeSoftwareProtectionProduct", u"3V66T", kWin7Key},
-        {"2003", "11.0", win7, kOffice14Id, "SoftwareLicensingProduct", u"3V66T", kWin7Key},
+        {"2007", "12.0", win7, kOffice15Id, u"OfficeSoftwareProtectionProduct", u"3V66T", kWin7Key},
+        {"2003", "11.0", win7, kOffice14Id, u"SoftwareLicensingProduct", u"3V66T", kWin7Key},
         // An all-zero block holds no key, but the licensing service may know one.
-        {"2013, all-zero block", "15.0", Zeros(1272), kOffice15Id, "OfficeSoftwareProtectionProduct", u"3V66T",
+        {"2013, all-zero block", "15.0", Zeros(1272), kOffice15Id, u"OfficeSoftwareProtectionProduct", u"3V66T",
          "XXXXX-XXXXX-XXXXX-XXXXX-3V66T"},
     };
     for (const Case& c : cases) {
@@ -390,7 +410,7 @@ TEST_F(ProductKeyChain, OfficeKeyAndTheLicensingService)
         wmi = CFakeWmiService();
         InstallOffice(c.version, {{"{90150000-0011-0000-0000-0000000FF1CE}", c.bytes}});
         if (c.applicationId)
-            wmi.SetQueryRows(OfficeQuery(c.table, c.applicationId), {PartialKeyRow(c.partial)});
+            HoldLicences(wmi, c.table, {{c.applicationId, 1, c.partial}});
         auto machine = NewMachine();
         log.lines.clear();
         EXPECT_TRUE(NewIdentity()->RetrieveMsOfficeKey(*machine));
@@ -459,6 +479,184 @@ TEST_F(ProductKeyChain, OfficeVersionAndRegistrationSubkey)
         EXPECT_FALSE(NewIdentity()->RetrieveMsOfficeKey(*machine));
         EXPECT_TRUE(SameKey(Attribute(*machine, "MSOfficeKey"), "<none>"));
         EXPECT_TRUE(log.lines.empty());
+    }
+}
+
+// Office 2013 and later keep their licences in the class that Windows' partial key is read from:
+// only a record of Windows' own application id gives ProductKey.
+TEST_F(ProductKeyChain, WindowsPartialKeyIsOfWindowsOnly)
+{
+    const struct {
+        const char* name;
+        std::vector<Licence> licences;
+        const char* key;
+    } cases[] = {
+        {"Office's licence alone", {{kOffice15Id, 1, u"WE9H9"}}, "<none>"},
+        {"Office's licence listed first", {{kOffice15Id, 1, u"WE9H9"}, {kWindowsApplicationId, 1, u"3V66T"}},
+         "XXXXX-XXXXX-XXXXX-XXXXX-3V66T"},
+        {"Windows' key not licensed", {{kWindowsApplicationId, 0, u"3V66T"}, {kOffice14Id, 1, u"WE9H9"}}, "<none>"},
+        {"Windows' editions without a key", {{kWindowsApplicationId, 1, nullptr}, {kWindowsApplicationId, 1, u"2YT43"}},
+         "XXXXX-XXXXX-XXXXX-XXXXX-2YT43"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wmi = CFakeWmiService();
+        HoldLicences(wmi, u"SoftwareLicensingProduct", c.licences);
+        auto machine = NewMachine(true);
+        EXPECT_EQ(NewIdentity()->RetrieveProductKey(*machine), *c.key != '<');
+        EXPECT_TRUE(SameKey(Attribute(*machine, "ProductKey"), c.key));
+    }
+}
+
+// An application id holds a record per edition (Office, Visio, Project, trials), most of them
+// without a key. The registry key stands when any of them confirms it; otherwise the licensed
+// record's partial key overrules it, and only with none licensed the first record's.
+TEST_F(ProductKeyChain, OfficeKeyAgainstEveryEditionOfItsApplicationId)
+{
+    const std::string enterprise4 = Fixture("win10_enterprise_gvlk.dpid4");  // last group 2YT43
+    const struct {
+        const char* name;
+        std::vector<Licence> licences;
+        const char* key;
+    } cases[] = {
+        {"Visio's key first, Office's confirms", {{kOffice15Id, 1, u"3V66T"}, {kOffice15Id, 1, u"2YT43"}},
+         kEnterpriseKey},
+        {"an unlicensed edition confirms", {{kOffice15Id, 1, u"3V66T"}, {kOffice15Id, 0, u"2YT43"}}, kEnterpriseKey},
+        {"a trial without a key first", {{kOffice15Id, 0, nullptr}, {kOffice15Id, 1, u"3V66T"}},
+         "XXXXX-XXXXX-XXXXX-XXXXX-3V66T"},
+        {"none confirms: the licensed record's key", {{kOffice15Id, 0, u"MQ8TB"}, {kOffice15Id, 1, u"3V66T"}},
+         "XXXXX-XXXXX-XXXXX-XXXXX-3V66T"},
+        {"none confirms, none licensed: the first record's key", {{kOffice15Id, 0, u"MQ8TB"}, {kOffice15Id, 5, u"3V66T"}},
+         "XXXXX-XXXXX-XXXXX-XXXXX-MQ8TB"},
+        {"no record with a key", {{kOffice15Id, 1, nullptr}, {kOffice15Id, 0, nullptr}}, kEnterpriseKey},
+        {"other products' records", {{kWindowsApplicationId, 1, u"3V66T"}, {kOffice14Id, 1, u"MQ8TB"}},
+         kEnterpriseKey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry = CFakeRegistry();
+        wmi = CFakeWmiService();
+        InstallOffice("15.0", {{"{90150000-0011-0000-0000-0000000FF1CE}", enterprise4}});
+        HoldLicences(wmi, u"SoftwareLicensingProduct", c.licences);
+        auto machine = NewMachine(true);
+        log.lines.clear();
+        EXPECT_TRUE(NewIdentity()->RetrieveMsOfficeKey(*machine));
+        EXPECT_TRUE(SameKey(Attribute(*machine, "MSOfficeKey"), c.key));
+        ExpectNoKeyLogged(kEnterpriseKey);
+    }
+}
+
+// Office 2016, 2019, 2021 and 365 are version 16.0, licensed under 2013's application id. A
+// Click-to-Run installation has no key block: its licensed record's partial key is the key.
+TEST_F(ProductKeyChain, Office16AndClickToRun)
+{
+    const std::string enterprise4 = Fixture("win10_enterprise_gvlk.dpid4");  // last group 2YT43
+    const std::string win7 = Fixture("win7_pro_gvlk.dpid");
+    const std::vector<Licence> licensed = {{kOffice15Id, 0, nullptr}, {kOffice15Id, 1, u"WE9H9"}};
+    const struct {
+        const char* name;
+        std::function<void()> install;
+        std::vector<Licence> licences;
+        const char* key;
+    } cases[] = {
+        {"installed, its key overruled", [&] { InstallOffice("16.0", {{"a", enterprise4}}); }, licensed,
+         "XXXXX-XXXXX-XXXXX-XXXXX-WE9H9"},
+        {"installed, its key confirmed", [&] { InstallOffice("16.0", {{"a", enterprise4}}); },
+         {{kOffice15Id, 1, u"2YT43"}}, kEnterpriseKey},
+        {"16.0 before 15.0",
+         [&] {
+             InstallOffice("15.0", {{"a", Fixture("win10_pro_generic.dpid")}});
+             InstallOffice("16.0", {{"a", enterprise4}});
+         },
+         {}, kEnterpriseKey},
+        {"installed without a key block", [&] { InstallOffice("16.0", {{"a", ""}}); }, licensed,
+         "XXXXX-XXXXX-XXXXX-XXXXX-WE9H9"},
+        {"Click-to-Run",
+         [&] { registry.SetString(kView32, HKEY_LOCAL_MACHINE, kClickToRunInstallRoot, "Path", "C:\\Program Files\\"); },
+         licensed, "XXXXX-XXXXX-XXXXX-XXXXX-WE9H9"},
+        {"Click-to-Run in the 64-bit view only",
+         [&] { registry.SetString(kView64, HKEY_LOCAL_MACHINE, kClickToRunInstallRoot, "Path", "C:\\Program Files\\"); },
+         licensed, "XXXXX-XXXXX-XXXXX-XXXXX-WE9H9"},
+        {"Click-to-Run without a licensed record",
+         [&] { registry.SetString(kView32, HKEY_LOCAL_MACHINE, kClickToRunInstallRoot, "Path", "C:\\Program Files\\"); },
+         {{kOffice15Id, 0, u"WE9H9"}}, "<none>"},
+        {"Click-to-Run with an empty Path",
+         [&] { registry.SetString(kView32, HKEY_LOCAL_MACHINE, kClickToRunInstallRoot, "Path", ""); }, licensed,
+         "<none>"},
+        // Only 16.0 takes its key from the licence alone; older versions keep a key block.
+        {"15.0 without a key block", [&] { InstallOffice("15.0", {{"a", ""}}); }, licensed, "<none>"},
+        {"2007 still found after 16.0 was looked for", [&] { InstallOffice("12.0", {{"a", win7}}); }, licensed,
+         kWin7Key},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry = CFakeRegistry();
+        wmi = CFakeWmiService();
+        c.install();
+        HoldLicences(wmi, u"SoftwareLicensingProduct", c.licences);
+        auto machine = NewMachine(true);
+        EXPECT_EQ(NewIdentity()->RetrieveMsOfficeKey(*machine), *c.key != '<');
+        EXPECT_TRUE(SameKey(Attribute(*machine, "MSOfficeKey"), c.key));
+        EXPECT_EQ(registry.OpenHandles(), 0);
+    }
+}
+
+// The four registry passes and the Office key ask the licensing service each question once, over
+// one connection; what they write and log stays, but for the service's repeated failures.
+TEST_F(ProductKeyChain, LicensingServiceAskedOncePerRun)
+{
+    const struct {
+        const char* name;
+        bool windowsKeyInRegistry;
+        bool connects;
+        std::size_t connections, queries;
+        const char* productKey;
+        const char* officeKey;
+    } cases[] = {
+        // Windows' query, then Office's in the two classes.
+        {"no key in the registry", false, true, 1, 3, "XXXXX-XXXXX-XXXXX-XXXXX-3V66T", "XXXXX-XXXXX-XXXXX-XXXXX-WE9H9"},
+        {"Windows' key in the registry", true, true, 1, 2, kWin7Key, "XXXXX-XXXXX-XXXXX-XXXXX-WE9H9"},
+        {"no connection", false, false, 1, 0, "<none>", "<none>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry = CFakeRegistry();
+        wmi = CFakeWmiService();
+        if (c.windowsKeyInRegistry)
+            SetWindowsValue(kView64, kCurrentVersion, "DigitalProductId", Fixture("win7_pro_gvlk.dpid"));
+        registry.SetString(kView32, HKEY_LOCAL_MACHINE, kClickToRunInstallRoot, "Path", "C:\\Program Files\\");
+        HoldLicences(wmi, u"SoftwareLicensingProduct",
+                     {{kWindowsApplicationId, 1, u"3V66T"}, {kOffice15Id, 0, nullptr}, {kOffice15Id, 1, u"WE9H9"}});
+        if (!c.connects)
+            wmi.Fail("ConnectServer", static_cast<HRESULT>(0x80041015));
+        auto machine = NewMachine();
+        auto identity = NewIdentity();
+        log.lines.clear();
+        const std::ptrdiff_t linesBefore = static_cast<std::ptrdiff_t>(debugger.Lines().size());
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+            for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY})
+                identity->AddDeviceOSDetails(*machine, root, KEY_READ | view);
+        }
+        identity->RetrieveMsOfficeKey(*machine);
+        EXPECT_TRUE(SameKey(Attribute(*machine, "ProductKey"), c.productKey));
+        EXPECT_TRUE(SameKey(Attribute(*machine, "MSOfficeKey"), c.officeKey));
+        EXPECT_EQ(wmi.state->connects.size(), c.connections);
+        EXPECT_EQ(wmi.state->queries.size(), c.queries);
+        // The chain's own lines stay those of every pass.
+        const std::size_t found = std::count_if(log.lines.begin(), log.lines.end(), [](const auto& line) {
+            return line.text.find("Found partial product key") != std::string::npos;
+        });
+        EXPECT_EQ(found, c.windowsKeyInRegistry || !c.connects ? 0u : 4u);
+        const std::size_t failed = std::count_if(log.lines.begin(), log.lines.end(), [](const auto& line) {
+            return line.text.find("Failed to obtain product key") != std::string::npos;
+        });
+        EXPECT_EQ(failed, c.connects ? 0u : 4u);
+        const std::vector<std::string> lines = debugger.Lines();
+        EXPECT_EQ(std::count_if(lines.begin() + linesBefore, lines.end(),
+                                [](const std::string& line) { return line.find("CWMI::Open ") == 0; }),
+                  c.connects ? 0 : 1);
+        machine.reset();
+        EXPECT_EQ(wmi.LiveObjects(), 0);
     }
 }
 

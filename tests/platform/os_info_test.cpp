@@ -78,6 +78,17 @@ TEST(OperatingSystemName, DisplayNames)
         {"10 without WMI",
          With(Ten(nullptr, false, kX64, "19045"), [](FakeWindows& w) { w.productName = "Windows 10 Pro"; }),
          "Microsoft Windows 10 Pro, 64-bit", "Microsoft Windows 10 Pro, 64-bit (build 19045)"},
+        // Windows 11's ProductName still says Windows 10; from build 22000 on the name says 11.
+        {"11 without WMI",
+         With(Ten(nullptr, false, kX64, "22631"), [](FakeWindows& w) { w.productName = "Windows 10 Pro"; }),
+         "Microsoft Windows 11 Pro, 64-bit", "Microsoft Windows 11 Pro, 64-bit (build 22631)"},
+        {"11 with the caption, which decides",
+         With(Ten(u"Microsoft Windows 11 Pro N", false, kX64, "22000"),
+              [](FakeWindows& w) { w.productName = "Windows 10 Pro"; }),
+         "Microsoft Windows 11 Pro N, 64-bit", "Microsoft Windows 11 Pro N, 64-bit (build 22000)"},
+        {"10 21H2 without WMI",
+         With(Ten(nullptr, false, kX64, "19044"), [](FakeWindows& w) { w.productName = "Windows 10 Enterprise"; }),
+         "Microsoft Windows 10 Enterprise, 64-bit", "Microsoft Windows 10 Enterprise, 64-bit (build 19044)"},
         {"10 without WMI and ProductName",
          With(Ten(nullptr, false, kX64, "19045"), [](FakeWindows& w) { w.productName.reset(); }),
          "Microsoft Windows, 64-bit", "Microsoft Windows, 64-bit (build 19045)"},
@@ -232,6 +243,31 @@ TEST(OperatingSystemName, DisplayNames)
             EXPECT_EQ(name.ToNarrowString(), expected ? expected : "untouched") << (details ? "with" : "without")
                                                                                << " details";
         }
+    }
+}
+
+// Only a name that begins with the words "Windows 10" is renamed, and only from build 22000 on.
+TEST(OperatingSystemName, ProductNameOfBuild)
+{
+    const struct {
+        const char* productName;
+        std::uint32_t build;
+        const char* name;
+    } cases[] = {
+        {"Windows 10 Pro", 22000, "Windows 11 Pro"},
+        {"Windows 10 Enterprise LTSC 2024", 26100, "Windows 11 Enterprise LTSC 2024"},
+        {"Windows 10", 22631, "Windows 11"},
+        {"Windows 10 Pro", 21999, "Windows 10 Pro"},
+        {"Windows 10 Pro", 0, "Windows 10 Pro"},
+        {"Windows Server 2025 Datacenter", 26100, "Windows Server 2025 Datacenter"},
+        {"Windows 100", 22631, "Windows 100"},
+        {"windows 10 Pro", 22631, "windows 10 Pro"},
+        {"Microsoft Windows 10 Pro", 22631, "Microsoft Windows 10 Pro"},
+        {"", 22631, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(COperatingSystemInfo::ProductNameOfBuild(CWString(c.productName), c.build).GetNarrowString(), c.name)
+            << c.productName << " " << c.build;
     }
 }
 

@@ -32,11 +32,14 @@ std::vector<std::string> SysMacs()
 TEST(PosixNetworkSource, AdaptersAreTheInterfacesWithHardwareAddresses)
 {
     CNetworkSource network;
-    std::vector<CNetworkSource::MacBytes> macs;
+    std::vector<CNetworkSource::AdapterAddress> macs;
     const DWORD status = network.GetAdaptersInfo(macs);
     std::vector<std::string> texts;
-    for (const auto& mac : macs)
+    for (const auto& adapter : macs) {
+        CNetworkSource::MacBytes mac{};
+        EXPECT_TRUE(CLocalMachine::AdapterMac(adapter, mac));
         texts.push_back(CLocalMachine::FormatMacAddress(mac).GetNarrowString());
+    }
     std::sort(texts.begin(), texts.end());
     EXPECT_EQ(texts, SysMacs());
     EXPECT_EQ(status == ERROR_SUCCESS, !macs.empty());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "inventory/AgentService.h"
+#include "inventory/LicensingAnswers.h"
 #include "inventory/WmiQueryCatalogue.h"
 #include "platform/CWMI.h"
 #include "platform/posix/snapshot/ExportText.h"
@@ -330,13 +331,10 @@ std::vector<std::u16string> InventoryQueries()
         queries.push_back(Utf16(row->query));
     queries.push_back(kAgentServiceQuery);
     queries.push_back(u"SELECT Caption FROM Win32_OperatingSystem");
-    queries.push_back(u"SELECT PartialProductKey FROM SoftwareLicensingProduct WHERE PartialProductKey <> null AND "
-                      u"LicenseStatus = 1");
-    for (const char16_t* application : {u"0ff1ce15-a989-479d-af46-f275c6370663", u"59a52881-a989-479d-af46-f275c6370663"}) {
-        for (const char16_t* className : {u"OfficeSoftwareProtectionProduct", u"SoftwareLicensingProduct"}) {
-            queries.push_back(u"SELECT PartialProductKey FROM " + std::u16string(className) +
-                              u" WHERE ApplicationId = '" + application + u"'");
-        }
+    queries.push_back(kWindowsPartialKeyQuery);
+    for (const char16_t* application : {kOffice15ApplicationId, kOffice14ApplicationId}) {
+        for (const char16_t* className : {u"OfficeSoftwareProtectionProduct", u"SoftwareLicensingProduct"})
+            queries.push_back(LicensingRecordsQuery(className, CWString(application)).GetWideString());
     }
     return queries;
 }

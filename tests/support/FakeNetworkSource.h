@@ -16,7 +16,7 @@ public:
         bool hasTable = true;
         std::vector<std::uint32_t> addresses;
         DWORD adaptersStatus = ERROR_SUCCESS;
-        std::vector<MacBytes> adapters;
+        std::vector<AdapterAddress> adapters;
         DWORD transportsStatus = kNerrSuccess;
         std::map<std::u16string, std::vector<std::u16string>> transports;  // by server; u"" local
         DWORD arpStatus = ERROR_NOT_SUPPORTED;
@@ -42,10 +42,10 @@ public:
         addresses = m_state.hasTable ? m_state.addresses : std::vector<std::uint32_t>{};
         return m_state.hasTable;
     }
-    DWORD GetAdaptersInfo(std::vector<MacBytes>& macs) override
+    DWORD GetAdaptersInfo(std::vector<AdapterAddress>& macs) override
     {
         m_state.calls.push_back("GetAdaptersInfo");
-        macs = m_state.adaptersStatus == ERROR_SUCCESS ? m_state.adapters : std::vector<MacBytes>{};
+        macs = m_state.adaptersStatus == ERROR_SUCCESS ? m_state.adapters : std::vector<AdapterAddress>{};
         return m_state.adaptersStatus;
     }
     DWORD NetWkstaTransportEnum(const std::u16string& server, std::vector<std::u16string>& addresses) override

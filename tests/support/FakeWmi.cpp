@@ -147,9 +147,45 @@ const CWmiValue* FindProperty(const Row& row, const std::u16string& name)
     return nullptr;
 }
 
+// Whether the row meets every condition of a WHERE clause; false in `valid` for a clause that is
+// not a conjunction of "Name = 'text'", "Name = number" and "Name <> null".
+bool MeetsConditions(const Row& row, const std::u16string& clause, bool& valid)
+{
+    valid = true;
+    bool meets = true;
+    std::u16string rest = clause;
+    while (!rest.empty()) {
+        const std::size_t and_ = Upper(rest).find(u" AND ");
+        const std::u16string condition = Trim(rest.substr(0, and_));
+        rest = and_ == std::u16string::npos ? std::u16string() : rest.substr(and_ + 5);
+        const bool notNull = Upper(condition).size() > 8 &&
+                             Upper(condition).compare(condition.size() - 8, 8, u" <> NULL") == 0;
+        const std::size_t equals = condition.find(u'=');
+        if (!notNull && equals == std::u16string::npos) {
+            valid = false;
+            return false;
+        }
+        const std::u16string name = Trim(condition.substr(0, notNull ? condition.size() - 8 : equals));
+        const CWmiValue* value = FindProperty(row, name);
+        std::u16string text;
+        const bool hasText = value && WmiValueToText(*value, u'.', text);
+        if (notNull) {
+            meets = meets && value && value->type != CWmiValue::kNull && value->type != CWmiValue::kEmpty;
+            continue;
+        }
+        std::u16string wanted = Trim(condition.substr(equals + 1));
+        if (wanted.size() >= 2 && wanted.front() == u'\'' && wanted.back() == u'\'')
+            wanted = wanted.substr(1, wanted.size() - 2);
+        meets = meets && hasText && Upper(text) == Upper(wanted);
+    }
+    return meets;
+}
+
 } // namespace
 
 CFakeWmiService::CFakeWmiService() : state(std::make_shared<State>()) { AddNamespace(u"ROOT\\CIMV2"); }
+
+void CFakeWmiService::EvaluateWhere() { state->evaluateWhere = true; }
 
 CWbemApi* CFakeWmiService::NewApi() const { return new CFakeWbemApi(state); }
 
@@ -354,6 +390,15 @@ HRESULT CFakeWbemApi::ExecQuery(Object services, String language, String query, 
             for (const std::u16string& property : properties) {
                 if (!all && !FindProperty(row, property))
                     return kInvalidQuery;
+            }
+            const std::size_t where = Upper(text).find(u" WHERE ");
+            if (m_state->evaluateWhere && where != std::u16string::npos) {
+                bool valid = true;
+                const bool meets = MeetsConditions(row, text.substr(where + 7), valid);
+                if (!valid)
+                    return kInvalidQuery;
+                if (!meets)
+                    continue;
             }
             rows.push_back(std::move(selected));
         }

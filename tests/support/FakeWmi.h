@@ -13,9 +13,10 @@
 //   EXPECT_EQ(wmi.LiveObjects(), 0);
 //
 // Queries: "SELECT <properties or *> FROM <class> ..." gives the class's records, each cut to the
-// selected properties; a WHERE clause is not evaluated: for a query with one, the test supplies
-// its exact result with SetQueryRows. A selected property the class lacks fails the query with
-// WBEM_E_INVALID_QUERY, an unknown class with WBEM_E_INVALID_CLASS.
+// selected properties; a WHERE clause is not evaluated unless EvaluateWhere() was called: for a
+// query with one, the test supplies its exact result with SetQueryRows. A selected property the
+// class lacks fails the query with WBEM_E_INVALID_QUERY, an unknown class with
+// WBEM_E_INVALID_CLASS.
 
 #include <map>
 #include <memory>
@@ -63,6 +64,7 @@ public:
         std::map<std::u16string, HRESULT> hostFailures;  // upper-case host
         HRESULT credentialsResult = 0;
         bool rejectMaxWait = false;
+        bool evaluateWhere = false;
         int timeoutAt = -1;
         DWORD authenticationLevel = 6;
         char16_t decimalSeparator = u'.';
@@ -94,6 +96,10 @@ public:
     void AddRow(const std::u16string& className, Row row, const std::u16string& nameSpace = u"ROOT\\CIMV2");
     // The records an exact query text gives, whatever its class holds.
     void SetQueryRows(const std::u16string& query, std::vector<Row> rows);
+    // From here on a WHERE clause made of conditions "Name = 'text'", "Name = number" and
+    // "Name <> null" joined by AND selects the class's records (text compared ignoring case, as
+    // WMI does); any other clause fails the query with WBEM_E_INVALID_QUERY.
+    void EvaluateWhere();
     // A static method of a class and the ReturnValue its calls give.
     void SetMethod(const std::u16string& className, const std::u16string& method, LONG returnValue);
 

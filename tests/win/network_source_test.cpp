@@ -73,10 +73,11 @@ TEST(WinNetworkSource, AddressTableStaysWhenItsRowsCannotBeRead)
 TEST(WinNetworkSource, AdaptersAndTransportsGiveHardwareAddresses)
 {
     CNetworkSource network;
-    std::vector<CNetworkSource::MacBytes> macs;
-    // Wine lists the host's network cards; this machine has at least one.
+    std::vector<CNetworkSource::AdapterAddress> macs;
+    // Wine lists the host's network cards; this machine has at least one, with six bytes.
     ASSERT_EQ(network.GetAdaptersInfo(macs), static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_FALSE(macs.empty());
+    EXPECT_TRUE(std::any_of(macs.begin(), macs.end(), [](const auto& adapter) { return adapter.length == 6; }));
 
     // Wine gives one transport per IPv4 subnet, its address the MAC as twelve hex digits.
     std::vector<std::u16string> transports;

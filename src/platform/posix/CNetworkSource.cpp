@@ -57,7 +57,7 @@ bool CNetworkSource::GetIpAddrTable(std::vector<std::uint32_t>& addresses)
     return true;
 }
 
-DWORD CNetworkSource::GetAdaptersInfo(std::vector<MacBytes>& macs)
+DWORD CNetworkSource::GetAdaptersInfo(std::vector<AdapterAddress>& macs)
 {
     macs.clear();
     InterfaceList list;

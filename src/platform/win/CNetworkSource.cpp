@@ -39,9 +39,9 @@ bool CNetworkSource::GetIpAddrTable(std::vector<std::uint32_t>& addresses)
     return HD_ReadIpAddrTable(::GetIpAddrTable, addresses);
 }
 
-DWORD CNetworkSource::GetAdaptersInfo(std::vector<MacBytes>& macs)
+DWORD CNetworkSource::GetAdaptersInfo(std::vector<AdapterAddress>& adapters)
 {
-    macs.clear();
+    adapters.clear();
     // Room for about one adapter first; the list says how much it needs when there are more.
     ULONG size = 648;
     std::unique_ptr<BYTE[]> buffer(new BYTE[size]());
@@ -55,9 +55,11 @@ DWORD CNetworkSource::GetAdaptersInfo(std::vector<MacBytes>& macs)
     if (result != ERROR_SUCCESS)
         return result;
     for (auto* adapter = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.get()); adapter; adapter = adapter->Next) {
-        MacBytes mac{};
-        std::memcpy(mac.data(), adapter->Address, mac.size());
-        macs.push_back(mac);
+        AdapterAddress address;
+        address.length = adapter->AddressLength;
+        std::memcpy(address.bytes.data(), adapter->Address,
+                    std::min<std::size_t>(address.bytes.size(), sizeof(adapter->Address)));
+        adapters.push_back(address);
     }
     return ERROR_SUCCESS;
 }

@@ -175,7 +175,7 @@ bool CSnapshotNetworkSource::GetIpAddrTable(std::vector<std::uint32_t>& addresse
     return true;
 }
 
-DWORD CSnapshotNetworkSource::GetAdaptersInfo(std::vector<MacBytes>& macs)
+DWORD CSnapshotNetworkSource::GetAdaptersInfo(std::vector<AdapterAddress>& macs)
 {
     macs.clear();
     for (const CMachineFacts::Adapter& adapter : m_facts->adapters)

@@ -55,7 +55,7 @@ class CSnapshotNetworkSource : public CNetworkSource {
 public:
     explicit CSnapshotNetworkSource(CMachineFactsPtr facts) : m_facts(std::move(facts)) {}
     bool GetIpAddrTable(std::vector<std::uint32_t>& addresses) override;
-    DWORD GetAdaptersInfo(std::vector<MacBytes>& macs) override;
+    DWORD GetAdaptersInfo(std::vector<AdapterAddress>& macs) override;
     DWORD NetWkstaTransportEnum(const std::u16string& server, std::vector<std::u16string>& addresses) override;
     DWORD SendARP(std::uint32_t destination, MacBytes& mac, ULONG& length) override;
     bool gethostbyaddr(std::uint32_t address, std::string& hostName, int& socketError) override;
