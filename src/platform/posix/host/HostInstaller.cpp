@@ -56,6 +56,13 @@ std::u16string LocalDate(std::time_t time)
     return Wide(text);
 }
 
+// What the run read, for the debug log.
+void LogListed(CDebugger& log, const char* database, std::size_t count)
+{
+    const std::string line = "CHostInstaller " + std::string(database) + " lists " + std::to_string(count) + " installed packages";
+    log.Write(line.c_str());
+}
+
 } // namespace
 
 std::vector<CHostInstaller::Product> ReadDpkgProducts(const std::string& root, CDebugger& log)
@@ -69,8 +76,11 @@ std::vector<CHostInstaller::Product> ReadDpkgProducts(const std::string& root, C
     }
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<CHostInstaller::Product> products;
-    for (const DpkgPackage& package : ParseDpkgStatus(text)) {
-        CHostInstaller::Product product{Wide(package.name), Wide(package.version), Wide(package.maintainer), {}};
+    const std::vector<DpkgPackage> packages = ParseDpkgStatus(text);
+    const std::string native = NativeArchitecture(packages);
+    for (const DpkgPackage& package : packages) {
+        CHostInstaller::Product product{Wide(DpkgListName(package, native)), Wide(package.version),
+                                        Wide(package.maintainer), {}};
         // Packages of more than one architecture name their list with the architecture.
         for (const std::string& list : {package.name + ".list", package.name + ":" + package.architecture + ".list"}) {
             struct stat info{};
@@ -81,12 +91,13 @@ std::vector<CHostInstaller::Product> ReadDpkgProducts(const std::string& root, C
         }
         products.push_back(std::move(product));
     }
+    LogListed(log, "dpkg", products.size());
     return products;
 }
 
 extern char** environ;
 
-std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CDebugger& log)
+std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CDebugger& log, bool quietWithoutRpm)
 {
     // The arguments go to rpm as they are, never through a shell.
     std::vector<std::string> arguments = {"rpm", "-qa", "--qf", kRpmQueryFormat};
@@ -113,7 +124,8 @@ std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CD
     close(out[1]);
     if (spawned != 0) {
         close(out[0]);
-        log.Write("CHostInstaller rpm is not installed");
+        if (!quietWithoutRpm)
+            log.Write("CHostInstaller rpm is not installed");
         return {};
     }
     std::string text;
@@ -137,12 +149,14 @@ std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CD
     for (const RpmPackage& package : ParseRpmQuery(text))
         products.push_back({Wide(package.name), Wide(package.version), Wide(package.vendor),
                             package.installTime ? LocalDate(std::time_t(package.installTime)) : std::u16string()});
+    LogListed(log, "rpm", products.size());
     return products;
 }
 
 CHostInstaller::CHostInstaller(const std::string& root, CDebugger& log) : m_products(ReadDpkgProducts(root, log))
 {
-    std::vector<Product> rpm = ReadRpmProducts(root, log);
+    // Beside a Debian database, rpm is not expected: its absence is no news.
+    std::vector<Product> rpm = ReadRpmProducts(root, log, !m_products.empty());
     m_products.insert(m_products.end(), std::make_move_iterator(rpm.begin()), std::make_move_iterator(rpm.end()));
 }
 

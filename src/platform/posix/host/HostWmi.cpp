@@ -64,6 +64,7 @@ public:
     {
         const Text memInfo = Read("proc/meminfo");
         const std::optional<std::uint64_t> memTotal = memInfo ? ParseMemTotal(*memInfo) : std::nullopt;
+        m_wmi.m_memTotal = memTotal;
         m_dmi = fs::is_directory(m_root / "sys/class/dmi/id");
         if (!m_dmi)
             Missing((m_root / "sys/class/dmi/id").string());
@@ -78,7 +79,8 @@ public:
                                           {u"Caption", "Physical Memory"}, {u"MemoryType", "0"},
                                           {u"Name", "Physical Memory"}, {u"SerialNumber", std::nullopt},
                                           {u"SKU", std::nullopt}, {u"Speed", std::nullopt},
-                                          {u"SMBIOSMemoryType", std::nullopt}, {u"Status", std::nullopt}});
+                                          {u"SMBIOSMemoryType", std::nullopt}, {u"Status", std::nullopt},
+                                          {u"Tag", "Physical Memory 0"}});
         BlockDevices();
         NetworkAdapters();
         InputDevices();
@@ -138,18 +140,26 @@ private:
         const Text stat = Read("proc/stat");
         const std::optional<std::int64_t> boot = stat ? ParseBootTime(*stat) : std::nullopt;
         const std::optional<std::int64_t> installed = InstallTime();
+        const Text kernel = ReadLine("proc/sys/kernel/osrelease");
+        // Only Debian and its derivatives keep a point release apart from os-release.
+        const Text debianVersion = fs::exists(m_root / "etc/debian_version") ? Read("etc/debian_version") : std::nullopt;
+        const std::string version = DistributionVersion(fields, debianVersion.value_or(""));
+        const Text machine = fs::exists(m_root / "proc/sys/kernel/arch") ? ReadLine("proc/sys/kernel/arch") : std::nullopt;
+        const std::string architecture = machine ? OsArchitecture(*machine) : std::string();
         Add(u"Win32_OperatingSystem",
-            {{u"Caption", caption},
+            {{u"BuildNumber", kernel},
+             {u"Caption", caption},
              {u"InstallDate", installed ? Text(CimDateTime(*installed, m_offset)) : std::nullopt},
              {u"LastBootUpTime", boot ? Text(CimDateTime(*boot, m_offset)) : std::nullopt},
              {u"NumberOfLicensedUsers", std::nullopt},
              {u"OSProductSuite", std::nullopt},
+             {u"OSArchitecture", architecture.empty() ? Text() : Text(architecture)},
              {u"OSType", "36"},  // CIM's "LINUX"
              {u"RegisteredUser", std::nullopt},
              {u"SerialNumber", MachineSerialNumber()},
              {u"ServicePackMajorVersion", std::nullopt},
              {u"ServicePackMinorVersion", std::nullopt},
-             {u"Version", ReadLine("proc/sys/kernel/osrelease")}});
+             {u"Version", version.empty() ? Text() : Text(version)}});
     }
 
     Text MachineSerialNumber()
@@ -327,23 +337,34 @@ private:
             const std::string base = "sys/class/net/" + name + "/";
             if (fs::exists(m_root / base / "bridge"))
                 continue;
-            Text mac = ReadLine(base + "address");
-            if (mac) {
+            NetInterface net;
+            net.address = ReadLine(base + "address").value_or("");
+            if (fs::exists(m_root / base / "addr_assign_type"))
+                net.assignType = std::atoi(ReadLine(base + "addr_assign_type").value_or("-1").c_str());
+            // A made-up address or one that is not six bytes identifies nothing.
+            Text mac;
+            if (!MadeUpAddress(net) && SixByteAddress(net.address)) {
+                mac = net.address;
                 std::transform(mac->begin(), mac->end(), mac->begin(), [](char c) { return char(std::toupper(c)); });
             }
             std::error_code error;
             const fs::path driver = fs::read_symlink(m_root / base / "device/driver", error);
             const Text driverName = error ? Text() : Text(driver.filename().string());
-            const Text index = ReadLine(base + "ifindex");
+            // Named by its product, as an administrator looks for it: the PCI ids' names, else
+            // its driver; the interface name is its id.
+            const PciNames names = PciProduct(base + "device/");
+            const Text product = !names.device.empty() ? Text((names.vendor.empty() ? "" : names.vendor + " ") + names.device)
+                                 : driverName       ? driverName
+                                                    : Text(name);
             // ARPHRD_ETHER: Ethernet and wireless LAN alike, as Windows calls both.
             const bool ethernet = ReadLine(base + "type").value_or("") == "1";
             Add(u"Win32_NetworkAdapter", {{u"AdapterType", ethernet ? Text("Ethernet 802.3") : std::nullopt},
-                                          {u"DeviceID", index},
+                                          {u"DeviceID", name},
                                           {u"MACAddress", mac},
-                                          {u"Manufacturer", std::nullopt},
-                                          {u"Name", name},
+                                          {u"Manufacturer", names.vendor.empty() ? Text() : Text(names.vendor)},
+                                          {u"Name", product},
                                           {u"NetConnectionID", name},
-                                          {u"ProductName", driverName ? driverName : Text(name)},
+                                          {u"ProductName", product},
                                           {u"ServiceName", driverName},
                                           {u"Status", std::nullopt}});
         }
@@ -378,8 +399,10 @@ private:
         const Text table = Read("sys/firmware/dmi/tables/DMI");
         const std::vector<MemoryDevice> devices = table ? ParseSmbiosMemoryDevices(*table) : std::vector<MemoryDevice>();
         auto text = [](const std::string& value) { return value.empty() ? Text() : Text(value); };
-        for (const MemoryDevice& device : devices)
-            Add(u"Win32_PhysicalMemory", {{u"BankLabel", text(device.bankLocator)},
+        const std::vector<std::string> labels = UniqueBankLabels(devices);
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            const MemoryDevice& device = devices[i];
+            Add(u"Win32_PhysicalMemory", {{u"BankLabel", text(labels[i])},
                                           {u"Capacity", std::to_string(device.size)},
                                           {u"Caption", "Physical Memory"},
                                           {u"DeviceLocator", text(device.deviceLocator)},
@@ -391,7 +414,9 @@ private:
                                           {u"SKU", std::nullopt},
                                           {u"Speed", device.speed ? Text(std::to_string(device.speed)) : std::nullopt},
                                           {u"SMBIOSMemoryType", std::to_string(device.smbiosType)},
-                                          {u"Status", std::nullopt}});
+                                          {u"Status", std::nullopt},
+                                          {u"Tag", device.tag}});
+        }
         return !devices.empty();
     }
 
@@ -408,7 +433,6 @@ private:
             return;
         }
         std::sort(addresses.begin(), addresses.end());
-        std::optional<Text> database;
         for (const std::string& address : addresses) {
             const std::string base = "sys/bus/pci/devices/" + address + "/";
             const std::string deviceClass = ReadLine(base + "class").value_or("");
@@ -416,17 +440,9 @@ private:
             const bool sound = deviceClass.rfind("0x0401", 0) == 0 || deviceClass.rfind("0x0403", 0) == 0;
             if (!video && !sound)
                 continue;
-            auto id = [&](const char* file) {
-                const std::string text = ReadLine(base + file).value_or("");
-                return text.size() == 6 ? text.substr(2) : text;  // "0x10de"
-            };
-            const std::string vendorId = id("vendor"), deviceId = id("device");
-            if (!database) {
-                database = Read("usr/share/misc/pci.ids");
-                if (!*database)
-                    *database = Read("usr/share/hwdata/pci.ids");
-            }
-            const PciNames names = *database ? LookUpPciIds(**database, vendorId, deviceId) : PciNames{};
+            const auto [vendorId, deviceId] = PciIdsOf(base);
+            const Text& database = PciIds();
+            const PciNames names = database ? LookUpPciIds(*database, vendorId, deviceId) : PciNames{};
             const Text name = names.device.empty() ? Text(vendorId + ":" + deviceId)
                                                    : Text((names.vendor.empty() ? "" : names.vendor + " ") + names.device);
             const Text vendor = names.vendor.empty() ? std::nullopt : Text(names.vendor);
@@ -443,11 +459,46 @@ private:
         }
     }
 
+    // The system's pci.ids, read once when first needed.
+    const Text& PciIds()
+    {
+        if (!m_pciIds) {
+            m_pciIds = Read("usr/share/misc/pci.ids");
+            if (!*m_pciIds)
+                *m_pciIds = Read("usr/share/hwdata/pci.ids");
+        }
+        return *m_pciIds;
+    }
+
+    // The vendor's and the product's names of a device directory that is a PCI function; none
+    // for another bus (virtio's and USB's ids are not PCI's).
+    PciNames PciProduct(const std::string& device)
+    {
+        std::error_code error;
+        const fs::path subsystem = fs::read_symlink(m_root / device / "subsystem", error);
+        if (error || subsystem.filename() != "pci")
+            return {};
+        const auto [vendorId, deviceId] = PciIdsOf(device);
+        const Text& database = PciIds();
+        return database ? LookUpPciIds(*database, vendorId, deviceId) : PciNames{};
+    }
+
+    // The vendor and device ids of a PCI function's directory as pci.ids writes them.
+    std::pair<std::string, std::string> PciIdsOf(const std::string& device)
+    {
+        auto id = [&](const char* file) {
+            const std::string text = ReadLine(device + file).value_or("");
+            return text.size() == 6 ? text.substr(2) : text;  // "0x10de"
+        };
+        return {id("vendor"), id("device")};
+    }
+
     CHostWmi& m_wmi;
     fs::path m_root;
     int m_offset;
     CDebugger& m_log;
     bool m_dmi = false;
+    std::optional<Text> m_pciIds;
 };
 
 std::shared_ptr<CHostWmi> CHostWmi::Read(const std::string& root, int offsetMinutes, CDebugger& log)
