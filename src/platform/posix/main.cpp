@@ -40,8 +40,10 @@ int main(int argc, char** argv)
     CScanDB::SetDefaultMachineFactory([](const CWString& ip, const CWString& name, const CWString& domain) {
         return NewHostMachine("/", ip, name, domain);
     });
-    // The local machine's adapters and addresses are the host's, ordered as Windows orders them.
-    CProcessObjects processObjects(new CLocalMachine(new CHostNetworkSource("/"), new CWinBaseWrapper(), new CVersionHelper()));  // see winmain.cpp
+    // See winmain.cpp; the local machine's adapters and addresses are the host's, in the order
+    // a Windows host lists them.
+    CProcessObjects processObjects(
+        new CLocalMachine(new CHostNetworkSource("/"), new CWinBaseWrapper(), new CVersionHelper()));
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)

@@ -59,7 +59,8 @@ std::u16string LocalDate(std::time_t time)
 // What the run read, for the debug log.
 void LogListed(CDebugger& log, const char* database, std::size_t count)
 {
-    const std::string line = "CHostInstaller " + std::string(database) + " lists " + std::to_string(count) + " installed packages";
+    const std::string line =
+        "CHostInstaller " + std::string(database) + " lists " + std::to_string(count) + " installed packages";
     log.Write(line.c_str());
 }
 

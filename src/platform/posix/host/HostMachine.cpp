@@ -37,7 +37,8 @@ public:
     {
         const bool read = CInventorySteps::ScanWMI(machine);
         if (m_memTotal && *m_memTotal > 0)
-            machine.SetMachineAttribute(CWString("TotalPhysicalMemory"), CWString(static_cast<unsigned long long>(*m_memTotal)));
+            machine.SetMachineAttribute(CWString("TotalPhysicalMemory"),
+                                        CWString(static_cast<unsigned long long>(*m_memTotal)));
         return read;
     }
 

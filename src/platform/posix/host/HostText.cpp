@@ -104,8 +104,10 @@ std::string DistributionVersion(const std::map<std::string, std::string>& osRele
 
 std::string OsArchitecture(std::string_view machine)
 {
-    static const char* const k64[] = {"x86_64", "aarch64", "ppc64", "ppc64le", "s390x", "riscv64", "mips64", "loongarch64", "sparc64", "alpha", "ia64"};
-    static const char* const k32[] = {"i386", "i486", "i586", "i686", "armv6l", "armv7l", "armv8l", "ppc", "mips", "s390", "riscv32"};
+    static const char* const k64[] = {"x86_64", "aarch64", "ppc64",   "ppc64le", "s390x", "riscv64",
+                                      "mips64", "loongarch64", "sparc64", "alpha", "ia64"};
+    static const char* const k32[] = {"i386",   "i486",   "i586", "i686", "armv6l", "armv7l",
+                                      "armv8l", "ppc",    "mips", "s390", "riscv32"};
     for (const char* name : k64) {
         if (machine == name)
             return "64-bit";
@@ -433,9 +435,11 @@ std::optional<std::array<std::uint8_t, 6>> SixByteAddress(std::string_view text)
             return std::nullopt;
         unsigned value = 0;
         int digits = 0;
-        for (; digits < 2 && at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])); ++digits, ++at)
-            value = value * 16 + unsigned(std::isdigit(static_cast<unsigned char>(text[at])) ? text[at] - '0'
-                                                                                               : (text[at] | 0x20) - 'a' + 10);
+        for (; digits < 2 && at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])); ++digits, ++at) {
+            const char c = text[at];
+            value = value * 16 +
+                    unsigned(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10);
+        }
         if (digits != 2)
             return std::nullopt;
         bytes[i] = std::uint8_t(value);
@@ -448,11 +452,10 @@ std::optional<std::array<std::uint8_t, 6>> SixByteAddress(std::string_view text)
 std::vector<NetInterface> IdentifyingAdapters(std::vector<NetInterface> interfaces)
 {
     constexpr unsigned kLoopback = 772;
-    interfaces.erase(std::remove_if(interfaces.begin(), interfaces.end(),
-                                    [](const NetInterface& net) {
-                                        return net.type == kLoopback || MadeUpAddress(net) || !SixByteAddress(net.address);
-                                    }),
-                     interfaces.end());
+    auto ignored = [](const NetInterface& net) {
+        return net.type == kLoopback || MadeUpAddress(net) || !SixByteAddress(net.address);
+    };
+    interfaces.erase(std::remove_if(interfaces.begin(), interfaces.end(), ignored), interfaces.end());
     auto rank = [](const NetInterface& net) { return net.device ? 0 : net.assignType == 0 ? 1 : 2; };
     std::stable_sort(interfaces.begin(), interfaces.end(), [&](const NetInterface& a, const NetInterface& b) {
         return rank(a) != rank(b) ? rank(a) < rank(b) : a.index < b.index;
@@ -464,11 +467,13 @@ std::vector<std::uint32_t> OrderAddresses(const std::vector<std::pair<std::strin
                                           const std::vector<NetInterface>& adapters)
 {
     auto rank = [&](const std::string& name) {
-        const auto found = std::find_if(adapters.begin(), adapters.end(), [&](const NetInterface& net) { return net.name == name; });
+        const auto found =
+            std::find_if(adapters.begin(), adapters.end(), [&](const NetInterface& net) { return net.name == name; });
         return std::size_t(found - adapters.begin());
     };
     std::vector<std::pair<std::string, std::uint32_t>> ordered(addresses);
-    std::stable_sort(ordered.begin(), ordered.end(), [&](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
     std::vector<std::uint32_t> out;
     for (const auto& entry : ordered)
         out.push_back(entry.second);

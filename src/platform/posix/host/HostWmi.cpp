@@ -41,6 +41,12 @@ std::u16string Folded(std::u16string name)
     return name;
 }
 
+// A PCI function's name as pci.ids gives it: "Vendor Device".
+std::string ProductName(const PciNames& names)
+{
+    return (names.vendor.empty() ? "" : names.vendor + " ") + names.device;
+}
+
 Text Trimmed(const Text& text)
 {
     if (!text)
@@ -142,9 +148,11 @@ private:
         const std::optional<std::int64_t> installed = InstallTime();
         const Text kernel = ReadLine("proc/sys/kernel/osrelease");
         // Only Debian and its derivatives keep a point release apart from os-release.
-        const Text debianVersion = fs::exists(m_root / "etc/debian_version") ? Read("etc/debian_version") : std::nullopt;
+        const Text debianVersion =
+            fs::exists(m_root / "etc/debian_version") ? Read("etc/debian_version") : std::nullopt;
         const std::string version = DistributionVersion(fields, debianVersion.value_or(""));
-        const Text machine = fs::exists(m_root / "proc/sys/kernel/arch") ? ReadLine("proc/sys/kernel/arch") : std::nullopt;
+        const Text machine =
+            fs::exists(m_root / "proc/sys/kernel/arch") ? ReadLine("proc/sys/kernel/arch") : std::nullopt;
         const std::string architecture = machine ? OsArchitecture(*machine) : std::string();
         Add(u"Win32_OperatingSystem",
             {{u"BuildNumber", kernel},
@@ -353,9 +361,7 @@ private:
             // Named by its product, as an administrator looks for it: the PCI ids' names, else
             // its driver; the interface name is its id.
             const PciNames names = PciProduct(base + "device/");
-            const Text product = !names.device.empty() ? Text((names.vendor.empty() ? "" : names.vendor + " ") + names.device)
-                                 : driverName       ? driverName
-                                                    : Text(name);
+            const Text product = !names.device.empty() ? Text(ProductName(names)) : driverName ? driverName : Text(name);
             // ARPHRD_ETHER: Ethernet and wireless LAN alike, as Windows calls both.
             const bool ethernet = ReadLine(base + "type").value_or("") == "1";
             Add(u"Win32_NetworkAdapter", {{u"AdapterType", ethernet ? Text("Ethernet 802.3") : std::nullopt},
@@ -443,8 +449,7 @@ private:
             const auto [vendorId, deviceId] = PciIdsOf(base);
             const Text& database = PciIds();
             const PciNames names = database ? LookUpPciIds(*database, vendorId, deviceId) : PciNames{};
-            const Text name = names.device.empty() ? Text(vendorId + ":" + deviceId)
-                                                   : Text((names.vendor.empty() ? "" : names.vendor + " ") + names.device);
+            const Text name = names.device.empty() ? Text(vendorId + ":" + deviceId) : Text(ProductName(names));
             const Text vendor = names.vendor.empty() ? std::nullopt : Text(names.vendor);
             if (video)
                 Add(u"Win32_VideoController", {{u"Caption", name}, {u"CurrentHorizontalResolution", std::nullopt},
