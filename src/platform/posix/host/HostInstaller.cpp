@@ -98,7 +98,7 @@ std::vector<CHostInstaller::Product> ReadDpkgProducts(const std::string& root, C
 
 extern char** environ;
 
-std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CDebugger& log, bool quietWithoutRpm)
+std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CDebugger& log)
 {
     // The arguments go to rpm as they are, never through a shell.
     std::vector<std::string> arguments = {"rpm", "-qa", "--qf", kRpmQueryFormat};
@@ -125,7 +125,9 @@ std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CD
     close(out[1]);
     if (spawned != 0) {
         close(out[0]);
-        if (!quietWithoutRpm)
+        // Beside a Debian database, rpm is not expected: its absence is no news.
+        std::error_code error;
+        if (!fs::exists(fs::path(root.empty() ? "/" : root) / "var/lib/dpkg/status", error))
             log.Write("CHostInstaller rpm is not installed");
         return {};
     }
@@ -156,8 +158,7 @@ std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CD
 
 CHostInstaller::CHostInstaller(const std::string& root, CDebugger& log) : m_products(ReadDpkgProducts(root, log))
 {
-    // Beside a Debian database, rpm is not expected: its absence is no news.
-    std::vector<Product> rpm = ReadRpmProducts(root, log, !m_products.empty());
+    std::vector<Product> rpm = ReadRpmProducts(root, log);
     m_products.insert(m_products.end(), std::make_move_iterator(rpm.begin()), std::make_move_iterator(rpm.end()));
 }
 

@@ -45,7 +45,5 @@ private:
 std::vector<CHostInstaller::Product> ReadDpkgProducts(const std::string& root, CDebugger& log);
 
 // The packages `rpm -qa` lists (with --root for another root than "/"): vendor as publisher, the
-// local date of the install time; none, with a line in the debug log, without rpm (unless
-// quietWithoutRpm) or when it fails.
-std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CDebugger& log,
-                                                     bool quietWithoutRpm = false);
+// local date of the install time; none, with a line in the debug log, without rpm or when it fails.
+std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CDebugger& log);

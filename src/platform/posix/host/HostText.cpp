@@ -87,38 +87,6 @@ std::map<std::string, std::string> ParseOsRelease(std::string_view text)
     return fields;
 }
 
-std::string DistributionVersion(const std::map<std::string, std::string>& osRelease, std::string_view debianVersion)
-{
-    const auto found = osRelease.find("VERSION_ID");
-    if (found == osRelease.end())
-        return {};
-    const std::string& id = found->second;
-    // Only digits and dots: "12.11" refines "12", "12.1" does not refine "1".
-    const std::string line = FirstLine(debianVersion);
-    const std::string_view precise = Trim(line);
-    const bool numeric = !precise.empty() && precise.find_first_not_of("0123456789.") == std::string_view::npos;
-    if (!id.empty() && numeric && precise.size() > id.size() && StartsWith(precise, id) && precise[id.size()] == '.')
-        return std::string(precise);
-    return id;
-}
-
-std::string OsArchitecture(std::string_view machine)
-{
-    static const char* const k64[] = {"x86_64", "aarch64", "ppc64",   "ppc64le", "s390x", "riscv64",
-                                      "mips64", "loongarch64", "sparc64", "alpha", "ia64"};
-    static const char* const k32[] = {"i386",   "i486",   "i586", "i686", "armv6l", "armv7l",
-                                      "armv8l", "ppc",    "mips", "s390", "riscv32"};
-    for (const char* name : k64) {
-        if (machine == name)
-            return "64-bit";
-    }
-    for (const char* name : k32) {
-        if (machine == name)
-            return "32-bit";
-    }
-    return {};
-}
-
 std::vector<CpuPackage> ParseCpuInfo(std::string_view text)
 {
     std::vector<CpuPackage> packages;
@@ -556,4 +524,36 @@ std::optional<std::string> AppSpecificMachineId(std::string_view machineId)
     md5.Update(outer, sizeof outer);
     md5.Update(innerDigest.data(), innerDigest.size());
     return MD5::ToHex(md5.Final());
+}
+
+std::string DistributionVersion(const std::map<std::string, std::string>& osRelease, std::string_view debianVersion)
+{
+    const auto found = osRelease.find("VERSION_ID");
+    if (found == osRelease.end())
+        return {};
+    const std::string& id = found->second;
+    // Only digits and dots: "12.11" refines "12", "12.1" does not refine "1".
+    const std::string line = FirstLine(debianVersion);
+    const std::string_view precise = Trim(line);
+    const bool numeric = !precise.empty() && precise.find_first_not_of("0123456789.") == std::string_view::npos;
+    if (!id.empty() && numeric && precise.size() > id.size() && StartsWith(precise, id) && precise[id.size()] == '.')
+        return std::string(precise);
+    return id;
+}
+
+std::string OsArchitecture(std::string_view machine)
+{
+    static const char* const k64[] = {"x86_64", "aarch64", "ppc64",   "ppc64le", "s390x", "riscv64",
+                                      "mips64", "loongarch64", "sparc64", "alpha", "ia64"};
+    static const char* const k32[] = {"i386",   "i486",   "i586", "i686", "armv6l", "armv7l",
+                                      "armv8l", "ppc",    "mips", "s390", "riscv32"};
+    for (const char* name : k64) {
+        if (machine == name)
+            return "64-bit";
+    }
+    for (const char* name : k32) {
+        if (machine == name)
+            return "32-bit";
+    }
+    return {};
 }

@@ -15,15 +15,6 @@
 // inside double quotes); comments and malformed lines are skipped.
 std::map<std::string, std::string> ParseOsRelease(std::string_view text);
 
-// The distribution's release as its users name it: VERSION_ID, or /etc/debian_version where that
-// is the same release told more precisely ("12" and "12.11" give "12.11"; Ubuntu's "bookworm/sid"
-// refines nothing). Empty without VERSION_ID.
-std::string DistributionVersion(const std::map<std::string, std::string>& osRelease, std::string_view debianVersion);
-
-// The machine word of the kernel's architecture (uname's machine) as Windows calls it in
-// Win32_OperatingSystem.OSArchitecture: "64-bit", "32-bit"; empty for one it does not know.
-std::string OsArchitecture(std::string_view machine);
-
 // One processor package of /proc/cpuinfo (its "physical id"; a kernel that prints none, as some
 // virtual machines and ARM boards do, has one package).
 struct CpuPackage {
@@ -156,3 +147,12 @@ std::string FirstLine(std::string_view text);
 // itself is meant to stay on the host; the derived one is as stable and unique, and tells nothing
 // of it. None for text that is no machine ID.
 std::optional<std::string> AppSpecificMachineId(std::string_view machineId);
+
+// The distribution's release as its users name it: VERSION_ID, or /etc/debian_version where that
+// is the same release told more precisely ("12" and "12.11" give "12.11"; Ubuntu's "bookworm/sid"
+// refines nothing). Empty without VERSION_ID.
+std::string DistributionVersion(const std::map<std::string, std::string>& osRelease, std::string_view debianVersion);
+
+// The machine word of the kernel's architecture (uname's machine) as Windows calls it in
+// Win32_OperatingSystem.OSArchitecture: "64-bit", "32-bit"; empty for one it does not know.
+std::string OsArchitecture(std::string_view machine);

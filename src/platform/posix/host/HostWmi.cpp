@@ -70,7 +70,6 @@ public:
     {
         const Text memInfo = Read("proc/meminfo");
         const std::optional<std::uint64_t> memTotal = memInfo ? ParseMemTotal(*memInfo) : std::nullopt;
-        m_wmi.m_memTotal = memTotal;
         m_dmi = fs::is_directory(m_root / "sys/class/dmi/id");
         if (!m_dmi)
             Missing((m_root / "sys/class/dmi/id").string());
@@ -85,8 +84,7 @@ public:
                                           {u"Caption", "Physical Memory"}, {u"MemoryType", "0"},
                                           {u"Name", "Physical Memory"}, {u"SerialNumber", std::nullopt},
                                           {u"SKU", std::nullopt}, {u"Speed", std::nullopt},
-                                          {u"SMBIOSMemoryType", std::nullopt}, {u"Status", std::nullopt},
-                                          {u"Tag", "Physical Memory 0"}});
+                                          {u"SMBIOSMemoryType", std::nullopt}, {u"Status", std::nullopt}});
         BlockDevices();
         NetworkAdapters();
         InputDevices();
@@ -148,11 +146,12 @@ private:
         const std::optional<std::int64_t> installed = InstallTime();
         const Text kernel = ReadLine("proc/sys/kernel/osrelease");
         // Only Debian and its derivatives keep a point release apart from os-release.
+        std::error_code absent;
         const Text debianVersion =
-            fs::exists(m_root / "etc/debian_version") ? Read("etc/debian_version") : std::nullopt;
+            fs::exists(m_root / "etc/debian_version", absent) ? Read("etc/debian_version") : std::nullopt;
         const std::string version = DistributionVersion(fields, debianVersion.value_or(""));
         const Text machine =
-            fs::exists(m_root / "proc/sys/kernel/arch") ? ReadLine("proc/sys/kernel/arch") : std::nullopt;
+            fs::exists(m_root / "proc/sys/kernel/arch", absent) ? ReadLine("proc/sys/kernel/arch") : std::nullopt;
         const std::string architecture = machine ? OsArchitecture(*machine) : std::string();
         Add(u"Win32_OperatingSystem",
             {{u"BuildNumber", kernel},
@@ -201,6 +200,7 @@ private:
 
     void ComputerSystem(const std::vector<CpuPackage>& packages, std::optional<std::uint64_t> memTotal)
     {
+        m_wmi.m_memTotal = memTotal;
         const Text hostName = ReadLine("proc/sys/kernel/hostname");
         Add(u"Win32_ComputerSystem",
             {{u"Domain", DnsDomain()},
@@ -345,16 +345,18 @@ private:
             const std::string base = "sys/class/net/" + name + "/";
             if (fs::exists(m_root / base / "bridge"))
                 continue;
-            NetInterface net;
-            net.address = ReadLine(base + "address").value_or("");
-            if (fs::exists(m_root / base / "addr_assign_type"))
-                net.assignType = std::atoi(ReadLine(base + "addr_assign_type").value_or("-1").c_str());
-            // A made-up address or one that is not six bytes identifies nothing.
-            Text mac;
-            if (!MadeUpAddress(net) && SixByteAddress(net.address)) {
-                mac = net.address;
+            Text mac = ReadLine(base + "address");
+            if (mac) {
                 std::transform(mac->begin(), mac->end(), mac->begin(), [](char c) { return char(std::toupper(c)); });
             }
+            // A made-up address or one that is not six bytes identifies nothing.
+            NetInterface net;
+            net.address = mac.value_or("");
+            std::error_code assignError;
+            if (fs::exists(m_root / base / "addr_assign_type", assignError))
+                net.assignType = std::atoi(ReadLine(base + "addr_assign_type").value_or("-1").c_str());
+            if (MadeUpAddress(net) || !SixByteAddress(net.address))
+                mac.reset();
             std::error_code error;
             const fs::path driver = fs::read_symlink(m_root / base / "device/driver", error);
             const Text driverName = error ? Text() : Text(driver.filename().string());
@@ -439,6 +441,7 @@ private:
             return;
         }
         std::sort(addresses.begin(), addresses.end());
+        std::optional<Text> database;
         for (const std::string& address : addresses) {
             const std::string base = "sys/bus/pci/devices/" + address + "/";
             const std::string deviceClass = ReadLine(base + "class").value_or("");
@@ -446,10 +449,19 @@ private:
             const bool sound = deviceClass.rfind("0x0401", 0) == 0 || deviceClass.rfind("0x0403", 0) == 0;
             if (!video && !sound)
                 continue;
-            const auto [vendorId, deviceId] = PciIdsOf(base);
-            const Text& database = PciIds();
-            const PciNames names = database ? LookUpPciIds(*database, vendorId, deviceId) : PciNames{};
-            const Text name = names.device.empty() ? Text(vendorId + ":" + deviceId) : Text(ProductName(names));
+            auto id = [&](const char* file) {
+                const std::string text = ReadLine(base + file).value_or("");
+                return text.size() == 6 ? text.substr(2) : text;  // "0x10de"
+            };
+            const std::string vendorId = id("vendor"), deviceId = id("device");
+            if (!database) {
+                database = Read("usr/share/misc/pci.ids");
+                if (!*database)
+                    *database = Read("usr/share/hwdata/pci.ids");
+            }
+            const PciNames names = *database ? LookUpPciIds(**database, vendorId, deviceId) : PciNames{};
+            const Text name = names.device.empty() ? Text(vendorId + ":" + deviceId)
+                                                   : Text((names.vendor.empty() ? "" : names.vendor + " ") + names.device);
             const Text vendor = names.vendor.empty() ? std::nullopt : Text(names.vendor);
             if (video)
                 Add(u"Win32_VideoController", {{u"Caption", name}, {u"CurrentHorizontalResolution", std::nullopt},
@@ -464,17 +476,6 @@ private:
         }
     }
 
-    // The system's pci.ids, read once when first needed.
-    const Text& PciIds()
-    {
-        if (!m_pciIds) {
-            m_pciIds = Read("usr/share/misc/pci.ids");
-            if (!*m_pciIds)
-                *m_pciIds = Read("usr/share/hwdata/pci.ids");
-        }
-        return *m_pciIds;
-    }
-
     // The vendor's and the product's names of a device directory that is a PCI function; none
     // for another bus (virtio's and USB's ids are not PCI's).
     PciNames PciProduct(const std::string& device)
@@ -483,19 +484,16 @@ private:
         const fs::path subsystem = fs::read_symlink(m_root / device / "subsystem", error);
         if (error || subsystem.filename() != "pci")
             return {};
-        const auto [vendorId, deviceId] = PciIdsOf(device);
-        const Text& database = PciIds();
-        return database ? LookUpPciIds(*database, vendorId, deviceId) : PciNames{};
-    }
-
-    // The vendor and device ids of a PCI function's directory as pci.ids writes them.
-    std::pair<std::string, std::string> PciIdsOf(const std::string& device)
-    {
         auto id = [&](const char* file) {
             const std::string text = ReadLine(device + file).value_or("");
-            return text.size() == 6 ? text.substr(2) : text;  // "0x10de"
+            return text.size() == 6 ? text.substr(2) : text;  // "0x8086"
         };
-        return {id("vendor"), id("device")};
+        if (!m_pciIds) {
+            m_pciIds = Read("usr/share/misc/pci.ids");
+            if (!*m_pciIds)
+                *m_pciIds = Read("usr/share/hwdata/pci.ids");
+        }
+        return *m_pciIds ? LookUpPciIds(**m_pciIds, id("vendor"), id("device")) : PciNames{};
     }
 
     CHostWmi& m_wmi;
@@ -503,7 +501,7 @@ private:
     int m_offset;
     CDebugger& m_log;
     bool m_dmi = false;
-    std::optional<Text> m_pciIds;
+    std::optional<Text> m_pciIds;  // the system's pci.ids for network cards, read when first needed
 };
 
 std::shared_ptr<CHostWmi> CHostWmi::Read(const std::string& root, int offsetMinutes, CDebugger& log)
