@@ -81,7 +81,7 @@ TEST(HostInstaller, DebianPackagesThroughTheSoftwareList)
               "<item Manufacturer=\"GNU Libc Maintainers &lt;debian-glibc@lists.debian.org&gt;\" "
               "Version=\"2.36-9+deb12u15\" InstallDate=\"20251009000000.000000-000\" InstallState=\"5\">libc6:i386</item>"
               "</software>");
-    EXPECT_EQ(LinesButRpm(log), std::vector<std::string>{"CHostInstaller dpkg lists 5 installed packages"});
+    EXPECT_TRUE(LinesButRpm(log).empty());
 }
 
 // dpkg fields of 1,024 characters and more reach the document whole: a long name no longer
@@ -105,7 +105,7 @@ TEST(HostInstaller, LongFieldsArePassedWhole)
     EXPECT_NE(text.find(">" + longName + "</item>"), std::string::npos);
     EXPECT_NE(text.find("Manufacturer=\"" + exactly + "\""), std::string::npos);
     EXPECT_NE(text.find("Version=\"" + longVersion + "\" InstallState=\"5\">short</item>"), std::string::npos);
-    EXPECT_EQ(LinesButRpm(log), std::vector<std::string>{"CHostInstaller dpkg lists 3 installed packages"});
+    EXPECT_TRUE(LinesButRpm(log).empty());
 }
 
 TEST(HostInstaller, AMissingDatabaseHoldsNoProductsAndSaysSoOnce)

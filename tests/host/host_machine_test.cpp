@@ -94,7 +94,7 @@ TEST(HostMachine, StepsThatCannotApplyOnLinuxLeaveNoFailureLine)
         for (const char* windowsOnly : {"RegOpenKey", "Registry", "product key", "NetServerGetInfo",
                                         "NetWkstaUserGetInfo", "rpm is not installed", "Uninstall"})
             EXPECT_EQ(line.find(windowsOnly), std::string::npos) << line;
-        listed = listed || line == "CHostInstaller dpkg lists 5 installed packages";
+        listed = listed || line == "CHostInstaller lists 5 installed packages";
     }
     EXPECT_TRUE(listed);
 }

@@ -56,14 +56,6 @@ std::u16string LocalDate(std::time_t time)
     return Wide(text);
 }
 
-// What the run read, for the debug log.
-void LogListed(CDebugger& log, const char* database, std::size_t count)
-{
-    const std::string line =
-        "CHostInstaller " + std::string(database) + " lists " + std::to_string(count) + " installed packages";
-    log.Write(line.c_str());
-}
-
 } // namespace
 
 std::vector<CHostInstaller::Product> ReadDpkgProducts(const std::string& root, CDebugger& log)
@@ -92,7 +84,6 @@ std::vector<CHostInstaller::Product> ReadDpkgProducts(const std::string& root, C
         }
         products.push_back(std::move(product));
     }
-    LogListed(log, "dpkg", products.size());
     return products;
 }
 
@@ -152,7 +143,6 @@ std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CD
     for (const RpmPackage& package : ParseRpmQuery(text))
         products.push_back({Wide(package.name), Wide(package.version), Wide(package.vendor),
                             package.installTime ? LocalDate(std::time_t(package.installTime)) : std::u16string()});
-    LogListed(log, "rpm", products.size());
     return products;
 }
 

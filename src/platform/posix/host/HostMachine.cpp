@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 #include <optional>
+#include <string>
 
 #include "diagnostics/CDebugger.h"
 #include "document/CMachine.h"
@@ -54,7 +55,12 @@ CMachine* NewHostMachine(const std::string& root, const CWString& ip, const CWSt
     const std::shared_ptr<const CHostWmi> wmi = CHostWmi::Read(root, LocalOffsetMinutes(std::time(nullptr)), log);
     auto* osInfo = new COperatingSystemInfo(new CRegistry(HKEY_LOCAL_MACHINE), new CWinBaseWrapper(),
                                             new CWMI(CHostWmi::NewApi(wmi, log), log), new CVersionHelper(), nullptr);
+    auto* installer = new CHostInstaller(root, log);
+    // What the run read, beside what it could not: the sources' own lines say that.
+    const std::string listed =
+        "CHostInstaller lists " + std::to_string(installer->Products().size()) + " installed packages";
+    log.Write(listed.c_str());
     return new CMachine(ip, name, domain, CMachine::kDocumentCodePage, new CRegistry(HKEY_LOCAL_MACHINE),
-                        new CWMI(CHostWmi::NewApi(wmi, log), log), new CHostInstaller(root, log), osInfo,
+                        new CWMI(CHostWmi::NewApi(wmi, log), log), installer, osInfo,
                         new CHostInventorySteps(wmi->MemTotal()));
 }
