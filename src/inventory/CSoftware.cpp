@@ -143,6 +143,9 @@ LPCWSTR Property(const char16_t* name) { return reinterpret_cast<LPCWSTR>(name);
 bool CSoftware::ScanMsiForSoftware()
 {
     constexpr DWORD kInfoLength = 1024;
+    // A value of a million characters or more is nobody's name or version: it stays unread, with
+    // its log line, rather than held in memory.
+    constexpr DWORD kMaxInfoLength = 1u << 20;
     UINT result = ERROR_SUCCESS;
     for (DWORD index = 0;; ++index) {
         WCHAR code[39] = {};
@@ -153,16 +156,22 @@ bool CSoftware::ScanMsiForSoftware()
         const CWString productCode(reinterpret_cast<const char16_t*>(code));
         // Reads one product property; empty when it can't be read, with a log line naming it.
         auto read = [&](const char16_t* property, const char16_t* what, CWString& value) {
-            WCHAR buffer[kInfoLength] = {};
+            std::vector<WCHAR> buffer(kInfoLength);
             DWORD length = kInfoLength;
-            const UINT error = m_installer->MsiGetProductInfoW(code, Property(property), buffer, &length);
+            UINT error = m_installer->MsiGetProductInfoW(code, Property(property), buffer.data(), &length);
+            // A longer value is read whole, once more into a buffer of the length it reported.
+            if (error == ERROR_MORE_DATA && length >= kInfoLength && length < kMaxInfoLength) {
+                buffer.assign(std::size_t(length) + 1, 0);
+                length = DWORD(buffer.size());
+                error = m_installer->MsiGetProductInfoW(code, Property(property), buffer.data(), &length);
+            }
             value.Clear();
             if (error != ERROR_SUCCESS) {
                 LogInstallerError(error, what, productCode);
                 return false;
             }
-            buffer[kInfoLength - 1] = 0;
-            value = CWString(reinterpret_cast<const char16_t*>(buffer));
+            buffer.back() = 0;
+            value = CWString(reinterpret_cast<const char16_t*>(buffer.data()));
             return true;
         };
         CWString name;

@@ -63,6 +63,24 @@ const char* HD_MemoryTypeName(int32_t memoryType)
     case 16: return "3DRAM";
     case 17: return "SDRAM";
     case 18: return "SGRAM";
+    // From here on WMI takes SMBIOS's numbers and names (up to SMBIOS 3.x).
+    case 19: return "RDRAM";
+    case 20: return "DDR";
+    case 21: return "DDR2";
+    case 22: return "DDR2 FB-DIMM";
+    case 24: return "DDR3";
+    case 25: return "FBD2";
+    case 26: return "DDR4";
+    case 27: return "LPDDR";
+    case 28: return "LPDDR2";
+    case 29: return "LPDDR3";
+    case 30: return "LPDDR4";
+    case 31: return "Logical non-volatile device";
+    case 32: return "HBM";
+    case 33: return "HBM2";
+    case 34: return "DDR5";
+    case 35: return "LPDDR5";
+    case 36: return "HBM3";
     default: return nullptr;
     }
 }

@@ -8,10 +8,10 @@
 #include "platform/CWMI.h"
 #include "platform/ProcessHooks.h"
 
-CProcessObjects::CProcessObjects()
+CProcessObjects::CProcessObjects(CLocalMachine* localMachine)
 {
     m_com = std::make_unique<CComGuard>();
-    m_localMachine = new CLocalMachine();
+    m_localMachine = localMachine ? localMachine : new CLocalMachine();
     delete HD_SetLocalMachine(m_localMachine);
     m_user = new CUser();
     delete HD_SetUser(m_user);

@@ -19,7 +19,8 @@ class __ICMP;
 // the process ends and may still write to the log.
 class CProcessObjects {
 public:
-    CProcessObjects();
+    // `localMachine`: the platform's network identity, owned from here on (the platform's own when null).
+    explicit CProcessObjects(CLocalMachine* localMachine = nullptr);
     ~CProcessObjects();
     CProcessObjects(const CProcessObjects&) = delete;
     CProcessObjects& operator=(const CProcessObjects&) = delete;

@@ -15,10 +15,22 @@ void PrintLine(const std::u16string& line)
     std::printf("%s\n", text.c_str());
 }
 
+const char kHelp[] =
+    "usage: assetscan-diff OLD.xml NEW.xml\n"
+    "Reads two asset documents and prints, in UTF-8 on standard output, what changed from OLD to\n"
+    "NEW as a scan that uploads NEW after OLD tells it: its summary line, then one line per change\n"
+    "(product keys named, never shown). Writes no file.\n"
+    "Exit codes: 0 compared (whether or not anything changed); 1 a document could not be read;\n"
+    "2 bad arguments.\n";
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
     if (argc != 3) {
         std::fprintf(stderr, "usage: assetscan-diff OLD.xml NEW.xml\n");
         return 2;

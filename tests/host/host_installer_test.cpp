@@ -14,6 +14,8 @@
 #include "support/TempDir.h"
 #include "support/TimeZone.h"
 
+#include "HostTrees.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,8 +49,9 @@ void SetModified(const fs::path& file, std::time_t time)
     ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
 }
 
-// Installed packages only, each architecture of a package merged into one item as the software
-// list merges products of one name; the file list's date, found also under <name>:<arch>.list.
+// Installed packages only, a package of a foreign architecture named as dpkg lists it
+// ("libc6:i386"), so that each architecture is an item; the file list's date, found also under
+// <name>:<arch>.list.
 TEST(HostInstaller, DebianPackagesThroughTheSoftwareList)
 {
     TempDir root;
@@ -58,6 +61,8 @@ TEST(HostInstaller, DebianPackagesThroughTheSoftwareList)
     SetModified(dpkg / "info/adduser.list", 1700000000);                  // 2023-11-14 22:13 UTC
     SetModified(dpkg / "info/binutils-common:amd64.list", 1750000000);    // 2025-06-15 15:06 UTC
     SetModified(dpkg / "info/libc6:amd64.list", 1750000000);
+    SetModified(dpkg / "info/libc6:i386.list", 1760000000);               // 2025-10-09 08:53 UTC
+    SetModified(dpkg / "info/dpkg.list", 1700000000);
 
     ScopedTimeZone zone("UTC");
     CCapturingDebugger log;
@@ -70,9 +75,37 @@ TEST(HostInstaller, DebianPackagesThroughTheSoftwareList)
               "InstallDate=\"20231114000000.000000-000\" InstallState=\"5\">adduser</item>"
               "<item Manufacturer=\"Matthias Klose &lt;doko@debian.org&gt;\" Version=\"2.40-2\" "
               "InstallDate=\"20250615000000.000000-000\" InstallState=\"5\">binutils-common</item>"
+              "<item Manufacturer=\"Dpkg Developers &lt;debian-dpkg@lists.debian.org&gt;\" Version=\"1.21.22\" "
+              "InstallDate=\"20231114000000.000000-000\" InstallState=\"5\">dpkg</item>"
               "<item Manufacturer=\"GNU Libc Maintainers &lt;debian-glibc@lists.debian.org&gt;\" "
               "Version=\"2.36-9+deb12u15\" InstallDate=\"20250615000000.000000-000\" InstallState=\"5\">libc6</item>"
+              "<item Manufacturer=\"GNU Libc Maintainers &lt;debian-glibc@lists.debian.org&gt;\" "
+              "Version=\"2.36-9+deb12u15\" InstallDate=\"20251009000000.000000-000\" InstallState=\"5\">libc6:i386</item>"
               "</software>");
+    EXPECT_TRUE(LinesButRpm(log).empty());
+}
+
+// dpkg fields of 1,024 characters and more reach the document whole: a long name no longer
+// drops its package, a long version no longer loses the field.
+TEST(HostInstaller, LongFieldsArePassedWhole)
+{
+    TempDir root;
+    const std::string longName = "lib" + std::string(1500, 'x');
+    const std::string longVersion = "1.0+" + std::string(2000, '9');
+    const std::string exactly = std::string(1024, 'm');
+    const std::string status = "Package: dpkg\nStatus: install ok installed\nArchitecture: amd64\nVersion: 1.21.22\n\n"
+                               "Package: " + longName + "\nStatus: install ok installed\nArchitecture: amd64\n"
+                               "Version: 1.0\nMaintainer: " + exactly + "\n\n"
+                               "Package: short\nStatus: install ok installed\nArchitecture: amd64\nVersion: " +
+                               longVersion + "\n";
+    WriteFile(root.Path() / "var/lib/dpkg/status", status);
+    CCapturingDebugger log;
+    CSoftware software(new CHostInstaller(root.Dir(), log), 28591);
+    EXPECT_TRUE(software.ScanMsiForSoftware());
+    const std::string text = Software(software);
+    EXPECT_NE(text.find(">" + longName + "</item>"), std::string::npos);
+    EXPECT_NE(text.find("Manufacturer=\"" + exactly + "\""), std::string::npos);
+    EXPECT_NE(text.find("Version=\"" + longVersion + "\" InstallState=\"5\">short</item>"), std::string::npos);
     EXPECT_TRUE(LinesButRpm(log).empty());
 }
 

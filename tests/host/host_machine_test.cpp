@@ -7,6 +7,11 @@
 #include "document/CMachine.h"
 #include "document/CScanDB.h"
 #include "platform/posix/host/HostMachine.h"
+#include "support/CapturingDebugger.h"
+#include "support/InventoryLogCapture.h"
+#include "support/TempDir.h"
+
+#include "HostTrees.h"
 
 namespace {
 
@@ -33,7 +38,65 @@ TEST(HostMachine, TheFixtureHostScansIntoOneMachineElement)
     for (const TiXmlElement* item = element.FirstChildElement("software")->FirstChildElement("item"); item;
          item = item->NextSiblingElement("item"))
         software += std::string(item->GetText()) + "|";
-    EXPECT_EQ(software, "Debian GNU/Linux 12 (bookworm)|adduser|binutils-common|libc6|");
+    EXPECT_EQ(software, "Debian GNU/Linux 12 (bookworm)|adduser|binutils-common|dpkg|libc6|libc6:i386|");
+}
+
+// A tree with the SMBIOS table root reads: two DDR4 modules of one channel, one DDR5 module.
+TEST(HostMachine, MemoryIsTheHostsWhoeverRunsTheScanAndModulesKeepTheirSizes)
+{
+    TempDir root;
+    std::filesystem::copy(kHosts + "debian-vm", root.Path(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
+    WriteFile(root.Path() / "sys/firmware/dmi/tables/DMI",
+              MemoryRecord(0x4000, 0, 0x1A, 3200, {"DIMM 0", "P0 CHANNEL B", "Samsung"}) +
+                  MemoryRecord(0x4000, 0, 0x1A, 3200, {"DIMM 1", "P0 CHANNEL B", "Samsung"}) +
+                  MemoryRecord(0x7FFF, 32768, 0x22, 4800, {"DIMM 0", "P0 CHANNEL A", "Kingston"}));
+    for (const bool root_reads_dmi : {true, false}) {
+        if (!root_reads_dmi)
+            std::filesystem::remove(root.Path() / "sys/firmware/dmi/tables/DMI");
+        std::unique_ptr<CMachine> machine(NewHostMachine(root.Dir(), CWString(u"127.0.0.1"), CWString(), CWString()));
+        EXPECT_TRUE(machine->Scan());
+        const TiXmlElement& element = *machine->GetMachine();
+        // MemTotal of /proc/meminfo, not the modules' 64 GiB.
+        EXPECT_STREQ(element.Attribute("TotalPhysicalMemory"), "25275940864");
+        std::string modules;
+        for (const TiXmlElement* item = element.FirstChildElement("hardware")->FirstChildElement("item"); item;
+             item = item->NextSiblingElement("item")) {
+            if (std::string(item->Attribute("type")) == "11")
+                modules += std::string(item->Attribute("id")) + "=" + item->Attribute("name") + ":" +
+                           item->FirstChildElement("Capacity")->GetText() + "|";
+        }
+        EXPECT_EQ(modules, root_reads_dmi ? "P0 CHANNEL B DIMM 0=DDR4:17179869184|P0 CHANNEL B DIMM 1=DDR4:17179869184|"
+                                            "P0 CHANNEL A=DDR5:34359738368|"
+                                          : "11001=Physical Memory:25275940864|");
+    }
+}
+
+// Windows' registry, product keys and server information have no Linux counterpart: a host's
+// scan says what it read, never that those failed.
+TEST(HostMachine, StepsThatCannotApplyOnLinuxLeaveNoFailureLine)
+{
+    CCapturingDebugger* log = new CCapturingDebugger();
+    CDebugger* previous = HD_SetDebugger(log);
+    InventoryLogCapture inventory;
+    {
+        std::unique_ptr<CMachine> machine(
+            NewHostMachine(kHosts + "debian-vm", CWString(u"127.0.0.1"), CWString(), CWString()));
+        EXPECT_TRUE(machine->Scan());
+    }
+    std::vector<std::string> lines = inventory.Texts();
+    for (const auto& entry : log->entries)
+        lines.push_back(entry.text);
+    HD_SetDebugger(previous);
+    delete log;
+    bool listed = false;
+    for (const std::string& line : lines) {
+        for (const char* windowsOnly : {"RegOpenKey", "Registry", "product key", "NetServerGetInfo",
+                                        "NetWkstaUserGetInfo", "rpm is not installed", "Uninstall"})
+            EXPECT_EQ(line.find(windowsOnly), std::string::npos) << line;
+        listed = listed || line == "CHostInstaller lists 5 installed packages";
+    }
+    EXPECT_TRUE(listed);
 }
 
 // The Linux program's start-up sets the default factory; a database with its own keeps it.

@@ -2,6 +2,8 @@
 
 #include "platform/posix/host/HostText.h"
 
+#include "HostTrees.h"
+
 namespace {
 
 TEST(HostText, OsReleaseValuesAreUnquoted)
@@ -169,31 +171,6 @@ TEST(HostText, DpkgStatusListsInstalledPackagesOnly)
     EXPECT_EQ(packages[1].version, "2.36-9+deb12u10");
 }
 
-// A type 17 record of SMBIOS 2.8 (0x28 bytes) with its strings.
-std::string MemoryRecord(unsigned size, unsigned extendedMiB, unsigned char type, unsigned speed,
-                         std::initializer_list<const char*> strings)
-{
-    std::string record(0x28, '\0');
-    record[0] = 17;
-    record[1] = 0x28;
-    auto word = [&](std::size_t at, unsigned value) {
-        record[at] = char(value & 0xFF);
-        record[at + 1] = char(value >> 8 & 0xFF);
-    };
-    word(0x0C, size);
-    word(0x1C, extendedMiB & 0xFFFF);
-    word(0x1E, extendedMiB >> 16);
-    record[0x12] = char(type);
-    word(0x15, speed);
-    // Device locator, bank locator, manufacturer, serial number, asset tag, part number.
-    const unsigned char indexes[][2] = {{0x10, 1}, {0x11, 2}, {0x17, 3}, {0x18, 4}, {0x19, 5}, {0x1A, 6}};
-    for (const auto& [offset, index] : indexes)
-        record[offset] = char(index <= strings.size() ? index : 0);
-    for (const char* text : strings)
-        record += std::string(text) + '\0';
-    return record + (strings.size() ? std::string(1, '\0') : std::string(2, '\0'));
-}
-
 TEST(HostText, SmbiosMemoryDevicesAreTheFilledSlots)
 {
     const std::string table =
@@ -215,12 +192,126 @@ TEST(HostText, SmbiosMemoryDevicesAreTheFilledSlots)
     EXPECT_EQ(devices[0].serialNumber, "41A2B3C4");
     EXPECT_EQ(devices[0].partNumber, "M378A1K43CB2-CTD");
     EXPECT_EQ(devices[1].size, 64ull << 30);
-    EXPECT_EQ(devices[1].memoryType, 0u);  // DDR5 has no WMI number
+    EXPECT_EQ(devices[1].memoryType, 34u);  // DDR5, SMBIOS 3.x's number as WMI has it
     EXPECT_EQ(devices[1].smbiosType, 0x22u);
     EXPECT_EQ(devices[1].deviceLocator, "");
     EXPECT_EQ(devices[2].size, 512ull << 10);
     EXPECT_EQ(devices[2].memoryType, 17u);  // SDRAM
+    // Windows' tags count the empty slot too.
+    EXPECT_EQ(devices[0].tag, "Physical Memory 0");
+    EXPECT_EQ(devices[1].tag, "Physical Memory 2");
+    EXPECT_EQ(devices[2].tag, "Physical Memory 3");
     EXPECT_TRUE(ParseSmbiosMemoryDevices(table.substr(0, 30)).empty());
+}
+
+// Two DIMMs of one channel share their bank label; the id made from it must still be the module's.
+TEST(HostText, BankLabelsAreUniquePerModule)
+{
+    auto module = [](const char* bank, const char* device, const char* tag) {
+        MemoryDevice m;
+        m.bankLocator = bank;
+        m.deviceLocator = device;
+        m.tag = tag;
+        return m;
+    };
+    struct Case {
+        std::vector<MemoryDevice> modules;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {{module("BANK 0", "DIMM_A1", "Physical Memory 0"), module("BANK 1", "DIMM_B1", "Physical Memory 1")},
+         {"BANK 0", "BANK 1"}},
+        {{module("P0 CHANNEL A", "DIMM 1", "Physical Memory 1"), module("P0 CHANNEL B", "DIMM 0", "Physical Memory 2"),
+          module("P0 CHANNEL B", "DIMM 1", "Physical Memory 3")},
+         {"P0 CHANNEL A", "P0 CHANNEL B DIMM 0", "P0 CHANNEL B DIMM 1"}},
+        // Nothing tells them apart but Windows' tag.
+        {{module("BANK", "", "Physical Memory 0"), module("BANK", "", "Physical Memory 1")},
+         {"Physical Memory 0", "Physical Memory 1"}},
+        {{module("", "DIMM 0", "Physical Memory 0"), module("", "DIMM 1", "Physical Memory 1")}, {"", ""}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UniqueBankLabels(c.modules), c.labels) << c.labels.front();
+}
+
+TEST(HostText, DistributionVersionIsTheReleaseAtItsMostPrecise)
+{
+    struct Case {
+        const char* versionId;  // nullptr: none
+        const char* debianVersion;
+        const char* version;
+    };
+    const Case cases[] = {
+        {"12", "12.11\n", "12.11"},
+        {"12", "", "12"},
+        {"22.04", "bookworm/sid\n", "22.04"},  // Ubuntu
+        {"1", "12.1\n", "1"},
+        {"12", "12.11 extra\n", "12"},
+        {"9.4", "", "9.4"},
+        {nullptr, "trixie/sid\n", ""},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> fields{{"ID", "debian"}};
+        if (c.versionId)
+            fields["VERSION_ID"] = c.versionId;
+        EXPECT_EQ(DistributionVersion(fields, c.debianVersion), c.version) << c.debianVersion;
+    }
+    EXPECT_EQ(OsArchitecture("x86_64"), "64-bit");
+    EXPECT_EQ(OsArchitecture("aarch64"), "64-bit");
+    EXPECT_EQ(OsArchitecture("i686"), "32-bit");
+    EXPECT_EQ(OsArchitecture("armv7l"), "32-bit");
+    EXPECT_EQ(OsArchitecture("m68k"), "");
+}
+
+TEST(HostText, OnlySixByteAddressesThatAreSet)
+{
+    struct Case {
+        const char* text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"52:54:00:12:34:56", true},
+        {"52:54:00:12:34:56\n", true},
+        {"00:00:00:00:00:00", false},                                           // loopback, tun
+        {"", false},                                                            // tun without an address
+        {"52:54:00:12:34", false},                                              // five bytes
+        {"80:00:02:08:fe:80:00:00:00:00:00:00:00:02:c9:03:00:0a:4b:71", false},  // InfiniBand, 20 bytes
+        {"0a:00:00:01", false},                                                 // an IPv4 tunnel's
+        {"5:54:00:12:34:56", false},
+        {"52:54:00:12:34:5g", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SixByteAddress(c.text).has_value(), c.valid) << c.text;
+    EXPECT_EQ(SixByteAddress("02:fc:00:0A:00:01").value(), (std::array<std::uint8_t, 6>{2, 0xfc, 0, 0x0a, 0, 1}));
+}
+
+// The primary address is the first of the table: a real card's, then the other identifying
+// adapters', then the rest in the system's order.
+TEST(HostText, AddressesOfTheIdentifyingAdaptersComeFirst)
+{
+    const std::vector<std::pair<std::string, std::uint32_t>> addresses = {
+        {"lo", 0x0100007F}, {"br0", 0x0100000A}, {"docker0", 0x010011AC}, {"eth0", 0x0501A8C0}, {"eth1", 0x0502A8C0}};
+    std::vector<NetInterface> adapters(3);
+    adapters[0].name = "eth1";
+    adapters[1].name = "eth0";
+    adapters[2].name = "br0";
+    EXPECT_EQ(OrderAddresses(addresses, adapters),
+              (std::vector<std::uint32_t>{0x0502A8C0, 0x0501A8C0, 0x0100000A, 0x0100007F, 0x010011AC}));
+    EXPECT_EQ(OrderAddresses(addresses, {}),
+              (std::vector<std::uint32_t>{0x0100007F, 0x0100000A, 0x010011AC, 0x0501A8C0, 0x0502A8C0}));
+}
+
+TEST(HostText, ForeignArchitecturesAreNamedAsDpkgListsThem)
+{
+    const std::vector<DpkgPackage> packages = {
+        {"libc6", "amd64", "2.36", ""}, {"dpkg", "amd64", "1.21.22", ""}, {"libc6", "i386", "2.36", ""},
+        {"adduser", "all", "3.134", ""}, {"wine32", "i386", "8.0", ""}};
+    const std::string native = NativeArchitecture(packages);
+    EXPECT_EQ(native, "amd64");
+    std::vector<std::string> names;
+    for (const DpkgPackage& package : packages)
+        names.push_back(DpkgListName(package, native));
+    EXPECT_EQ(names, (std::vector<std::string>{"libc6", "dpkg", "libc6:i386", "adduser", "wine32:i386"}));
+    EXPECT_EQ(DpkgListName(packages[2], ""), "libc6");  // no dpkg: nothing is known to be foreign
 }
 
 TEST(HostText, RpmQueryLines)

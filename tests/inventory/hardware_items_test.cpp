@@ -76,8 +76,10 @@ TEST(HardwareProperty, MemoryTypeNames)
         {0, nullptr},      {1, nullptr},    {2, "DRAM"},   {3, "Synchronous DRAM"}, {4, "Cache DRAM"},
         {5, "EDO"},        {6, "EDRAM"},    {7, "VRAM"},   {8, "SRAM"},             {9, nullptr},
         {10, "ROM"},       {11, "Flash"},   {12, "EEPROM"}, {13, "FEPROM"},         {14, "EPROM"},
-        {15, "CDRAM"},     {16, "3DRAM"},   {17, "SDRAM"}, {18, "SGRAM"},           {19, nullptr},
-        {20, nullptr},     {24, nullptr},   {-1, nullptr},
+        {15, "CDRAM"},     {16, "3DRAM"},   {17, "SDRAM"}, {18, "SGRAM"},           {19, "RDRAM"},
+        {20, "DDR"},       {21, "DDR2"},    {22, "DDR2 FB-DIMM"}, {23, nullptr},    {24, "DDR3"},
+        {26, "DDR4"},      {27, "LPDDR"},   {30, "LPDDR4"}, {34, "DDR5"},           {35, "LPDDR5"},
+        {36, "HBM3"},      {37, nullptr},   {-1, nullptr},
     };
     for (const Case& c : cases) {
         const char* name = HD_MemoryTypeName(c.value);

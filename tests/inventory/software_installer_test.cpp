@@ -111,14 +111,22 @@ TEST(SoftwareInstaller, ReadFailuresSkipOnlyWhatCouldNotBeRead)
                                                       {u"InstallDate", u"20220101"}});
     partial.failures[u"Publisher"] = ERROR_BAD_CONFIGURATION;
     partial.failures[u"InstallDate"] = ERROR_BAD_CONFIGURATION;
-    FakeInstaller::Product longName = Product(kCodeC, {{u"InstalledProductName", std::u16string(1024, u'x')}});
-    CSoftware software(new FakeInstaller({noName, partial, longName}), CSoftware::kDocumentCodePage);
+    // A value longer than the first buffer is read whole; one of a million characters is nobody's.
+    FakeInstaller::Product longName = Product(u"{44444444-4444-4444-4444-444444444444}",
+                                              {{u"InstalledProductName", std::u16string(1024, u'x')},
+                                               {u"VersionString", u"1." + std::u16string(3000, u'9')},
+                                               {u"Publisher", u"Maker"},
+                                               {u"InstallDate", u""}});
+    FakeInstaller::Product hugeName = Product(kCodeC, {{u"InstalledProductName", std::u16string(1 << 20, u'x')}});
+    CSoftware software(new FakeInstaller({noName, partial, hugeName, longName}), CSoftware::kDocumentCodePage);
     RecordingDebugger log;
     ScopedDebugger scoped(&log);
 
     EXPECT_TRUE(software.ScanMsiForSoftware());
-    EXPECT_EQ(software.GetProductCount(), 1u);
+    EXPECT_EQ(software.GetProductCount(), 2u);
     ExpectItem(software, {u"Partial", u"", u"3.0", u"", u"5"});
+    const std::u16string longText(1024, u'x'), longVersion = u"1." + std::u16string(3000, u'9');
+    ExpectItem(software, {longText.c_str(), u"Maker", longVersion.c_str(), u"", u"5"});
     const std::string prefix = "CMachine::ScanMsiForSoftware MsiGetProductInfo failed when getting ";
     EXPECT_EQ(LinesWithoutSuffix(log),
               (std::vector<std::string>{

@@ -144,7 +144,7 @@ TEST_F(WmiScanTest, EachRowFeedsItsPartOfTheRecord)
                        {u"Size", Text(u"1000202273280")}, {u"Status", Text(u"OK")}},
                       {{u"Caption", Text(u"Second disk")}, {u"DeviceID", Text(u" ")}}});
     wmi.SetQueryRows(Query("11", "Win32_PhysicalMemory"),
-                     {{{u"Capacity", Text(u"4294967296")}, {u"MemoryType", Text(u"24")}, {u"Caption", Text(u"Memory")},
+                     {{{u"Capacity", Text(u"4294967296")}, {u"MemoryType", Text(u"0")}, {u"Caption", Text(u"Memory")},
                        {u"BankLabel", Text(u"")}},
                       {{u"Capacity", Text(u"4294967296")}, {u"MemoryType", Text(u"17")}, {u"BankLabel", Text(u"BANK 1")}}});
     wmi.SetQueryRows(Query("SOFTWARE_QUICKFIX", "Win32_QuickFixEngineering"),

@@ -78,8 +78,11 @@ std::vector<CHostInstaller::Product> ReadDpkgProducts(const std::string& root, C
         text = text.substr(0, text.rfind("\n\n") + 1);  // no package cut in half
     }
     std::vector<CHostInstaller::Product> products;
-    for (const DpkgPackage& package : ParseDpkgStatus(text)) {
-        CHostInstaller::Product product{Wide(package.name), Wide(package.version), Wide(package.maintainer), {}};
+    const std::vector<DpkgPackage> packages = ParseDpkgStatus(text);
+    const std::string native = NativeArchitecture(packages);
+    for (const DpkgPackage& package : packages) {
+        CHostInstaller::Product product{Wide(DpkgListName(package, native)), Wide(package.version),
+                                        Wide(package.maintainer), {}};
         // Packages of more than one architecture name their list with the architecture.
         for (const std::string& list : {package.name + ".list", package.name + ":" + package.architecture + ".list"}) {
             struct stat info{};
@@ -122,7 +125,10 @@ std::vector<CHostInstaller::Product> ReadRpmProducts(const std::string& root, CD
     close(out[1]);
     if (spawned != 0) {
         close(out[0]);
-        log.Write("CHostInstaller rpm is not installed");
+        // Beside a Debian database, rpm is not expected: its absence is no news.
+        std::error_code error;
+        if (!fs::exists(fs::path(root.empty() ? "/" : root) / "var/lib/dpkg/status", error))
+            log.Write("CHostInstaller rpm is not installed");
         return {};
     }
     // rpm's answer within a time and a size: a stale database lock can hold rpm for ever.

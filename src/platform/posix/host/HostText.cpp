@@ -2,9 +2,11 @@
 
 #include "foundation/MD5.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <ctime>
 
 namespace {
@@ -298,6 +300,23 @@ std::vector<DpkgPackage> ParseDpkgStatus(std::string_view text)
     return packages;
 }
 
+std::string NativeArchitecture(const std::vector<DpkgPackage>& packages)
+{
+    for (const DpkgPackage& package : packages) {
+        if (package.name == "dpkg")
+            return package.architecture;
+    }
+    return {};
+}
+
+std::string DpkgListName(const DpkgPackage& package, const std::string& nativeArchitecture)
+{
+    const std::string& arch = package.architecture;
+    if (arch.empty() || arch == "all" || nativeArchitecture.empty() || arch == nativeArchitecture)
+        return package.name;
+    return package.name + ":" + arch;
+}
+
 PciNames LookUpPciIds(std::string_view database, std::string_view vendorId, std::string_view deviceId)
 {
     PciNames names;
@@ -327,12 +346,13 @@ unsigned Word(std::string_view bytes, std::size_t at)
 }
 
 // WMI's MemoryType of an SMBIOS memory type: the same list of names, numbered from 2 (DRAM) where
-// SMBIOS starts at 3, with DDR3 and later at their own numbers.
+// SMBIOS starts at 3, with DDR3 and every later type (SMBIOS 3.x: DDR4, LPDDR..., DDR5, HBM3) at
+// their own numbers.
 unsigned WmiMemoryType(unsigned smbios)
 {
     if (smbios >= 0x03 && smbios <= 0x14)
         return smbios == 0x03 ? 2 : smbios + 2;
-    if (smbios == 0x18 || smbios == 0x19 || smbios == 0x1A)
+    if (smbios >= 0x18 && smbios <= 0x24)
         return smbios;
     return 0;
 }
@@ -342,6 +362,7 @@ unsigned WmiMemoryType(unsigned smbios)
 std::vector<MemoryDevice> ParseSmbiosMemoryDevices(std::string_view table)
 {
     std::vector<MemoryDevice> devices;
+    unsigned slot = 0;  // memory devices so far, empty slots included, as Windows numbers its tags
     std::size_t at = 0;
     while (at + 4 <= table.size()) {
         const unsigned type = std::uint8_t(table[at]);
@@ -371,6 +392,7 @@ std::vector<MemoryDevice> ParseSmbiosMemoryDevices(std::string_view table)
         if (type == 17 && length >= 0x15) {
             const unsigned size = Word(record, 0x0C);
             MemoryDevice device;
+            device.tag = "Physical Memory " + std::to_string(slot++);
             if (size == 0x7FFF && length >= 0x20)
                 device.size = std::uint64_t(Word(record, 0x1C) | std::uint64_t(Word(record, 0x1E)) << 16) << 20;
             else if (size != 0xFFFF)
@@ -392,6 +414,84 @@ std::vector<MemoryDevice> ParseSmbiosMemoryDevices(std::string_view table)
         at = end;
     }
     return devices;
+}
+
+std::optional<std::array<std::uint8_t, 6>> SixByteAddress(std::string_view text)
+{
+    text = Trim(text);
+    std::array<std::uint8_t, 6> bytes{};
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0 && (at >= text.size() || text[at++] != ':'))
+            return std::nullopt;
+        unsigned value = 0;
+        int digits = 0;
+        for (; digits < 2 && at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])); ++digits, ++at) {
+            const char c = text[at];
+            value = value * 16 +
+                    unsigned(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10);
+        }
+        if (digits != 2)
+            return std::nullopt;
+        bytes[i] = std::uint8_t(value);
+    }
+    if (at != text.size() || std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; }))
+        return std::nullopt;
+    return bytes;
+}
+
+std::vector<NetInterface> IdentifyingAdapters(std::vector<NetInterface> interfaces)
+{
+    constexpr unsigned kLoopback = 772;
+    auto ignored = [](const NetInterface& net) {
+        return net.type == kLoopback || MadeUpAddress(net) || !SixByteAddress(net.address);
+    };
+    interfaces.erase(std::remove_if(interfaces.begin(), interfaces.end(), ignored), interfaces.end());
+    auto rank = [](const NetInterface& net) { return net.device ? 0 : net.assignType == 0 ? 1 : 2; };
+    std::stable_sort(interfaces.begin(), interfaces.end(), [&](const NetInterface& a, const NetInterface& b) {
+        return rank(a) != rank(b) ? rank(a) < rank(b) : a.index < b.index;
+    });
+    return interfaces;
+}
+
+std::vector<std::uint32_t> OrderAddresses(const std::vector<std::pair<std::string, std::uint32_t>>& addresses,
+                                          const std::vector<NetInterface>& adapters)
+{
+    auto rank = [&](const std::string& name) {
+        const auto found =
+            std::find_if(adapters.begin(), adapters.end(), [&](const NetInterface& net) { return net.name == name; });
+        return std::size_t(found - adapters.begin());
+    };
+    std::vector<std::pair<std::string, std::uint32_t>> ordered(addresses);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
+    std::vector<std::uint32_t> out;
+    for (const auto& entry : ordered)
+        out.push_back(entry.second);
+    return out;
+}
+
+std::vector<std::string> UniqueBankLabels(const std::vector<MemoryDevice>& devices)
+{
+    auto count = [](const std::vector<std::string>& labels, const std::string& label) {
+        return std::count(labels.begin(), labels.end(), label);
+    };
+    std::vector<std::string> banks;
+    for (const MemoryDevice& device : devices)
+        banks.push_back(device.bankLocator);
+    std::vector<std::string> labels;
+    for (const MemoryDevice& device : devices) {
+        const std::string& bank = device.bankLocator;
+        if (bank.empty() || count(banks, bank) == 1)
+            labels.push_back(bank);
+        else
+            labels.push_back(device.deviceLocator.empty() ? bank : bank + " " + device.deviceLocator);
+    }
+    // Still the same: the tag, which is the module's own.
+    std::vector<std::string> unique;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        unique.push_back(!labels[i].empty() && count(labels, labels[i]) > 1 ? devices[i].tag : labels[i]);
+    return unique;
 }
 
 std::vector<RpmPackage> ParseRpmQuery(std::string_view text)
@@ -447,4 +547,36 @@ std::optional<std::string> AppSpecificMachineId(std::string_view machineId)
     md5.Update(outer, sizeof outer);
     md5.Update(innerDigest.data(), innerDigest.size());
     return MD5::ToHex(md5.Final());
+}
+
+std::string DistributionVersion(const std::map<std::string, std::string>& osRelease, std::string_view debianVersion)
+{
+    const auto found = osRelease.find("VERSION_ID");
+    if (found == osRelease.end())
+        return {};
+    const std::string& id = found->second;
+    // Only digits and dots: "12.11" refines "12", "12.1" does not refine "1".
+    const std::string line = FirstLine(debianVersion);
+    const std::string_view precise = Trim(line);
+    const bool numeric = !precise.empty() && precise.find_first_not_of("0123456789.") == std::string_view::npos;
+    if (!id.empty() && numeric && precise.size() > id.size() && StartsWith(precise, id) && precise[id.size()] == '.')
+        return std::string(precise);
+    return id;
+}
+
+std::string OsArchitecture(std::string_view machine)
+{
+    static const char* const k64[] = {"x86_64", "aarch64", "ppc64",   "ppc64le", "s390x", "riscv64",
+                                      "mips64", "loongarch64", "sparc64", "alpha", "ia64"};
+    static const char* const k32[] = {"i386",   "i486",   "i586", "i686", "armv6l", "armv7l",
+                                      "armv8l", "ppc",    "mips", "s390", "riscv32"};
+    for (const char* name : k64) {
+        if (machine == name)
+            return "64-bit";
+    }
+    for (const char* name : k32) {
+        if (machine == name)
+            return "32-bit";
+    }
+    return {};
 }

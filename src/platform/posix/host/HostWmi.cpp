@@ -42,6 +42,12 @@ std::u16string Folded(std::u16string name)
     return name;
 }
 
+// A PCI function's name as pci.ids gives it: "Vendor Device".
+std::string ProductName(const PciNames& names)
+{
+    return (names.vendor.empty() ? "" : names.vendor + " ") + names.device;
+}
+
 Text Trimmed(const Text& text)
 {
     if (!text)
@@ -175,18 +181,29 @@ private:
         const Text stat = Read("proc/stat");
         const std::optional<std::int64_t> boot = stat ? ParseBootTime(*stat) : std::nullopt;
         const std::optional<std::int64_t> installed = InstallTime();
+        const Text kernel = ReadLine("proc/sys/kernel/osrelease");
+        // Only Debian and its derivatives keep a point release apart from os-release.
+        std::error_code absent;
+        const Text debianVersion =
+            fs::exists(m_root / "etc/debian_version", absent) ? Read("etc/debian_version") : std::nullopt;
+        const std::string version = DistributionVersion(fields, debianVersion.value_or(""));
+        const Text machine =
+            fs::exists(m_root / "proc/sys/kernel/arch", absent) ? ReadLine("proc/sys/kernel/arch") : std::nullopt;
+        const std::string architecture = machine ? OsArchitecture(*machine) : std::string();
         Add(u"Win32_OperatingSystem",
-            {{u"Caption", caption},
+            {{u"BuildNumber", kernel},
+             {u"Caption", caption},
              {u"InstallDate", installed ? Text(CimDateTime(*installed, m_offset)) : std::nullopt},
              {u"LastBootUpTime", boot ? Text(CimDateTime(*boot, m_offset)) : std::nullopt},
              {u"NumberOfLicensedUsers", std::nullopt},
              {u"OSProductSuite", std::nullopt},
+             {u"OSArchitecture", architecture.empty() ? Text() : Text(architecture)},
              {u"OSType", "36"},  // CIM's "LINUX"
              {u"RegisteredUser", std::nullopt},
              {u"SerialNumber", MachineSerialNumber()},
              {u"ServicePackMajorVersion", std::nullopt},
              {u"ServicePackMinorVersion", std::nullopt},
-             {u"Version", ReadLine("proc/sys/kernel/osrelease")}});
+             {u"Version", version.empty() ? Text() : Text(version)}});
     }
 
     Text MachineSerialNumber()
@@ -220,6 +237,7 @@ private:
 
     void ComputerSystem(const std::vector<CpuPackage>& packages, std::optional<std::uint64_t> memTotal)
     {
+        m_wmi.m_memTotal = memTotal;
         const Text hostName = ReadLine("proc/sys/kernel/hostname");
         Add(u"Win32_ComputerSystem",
             {{u"Domain", DnsDomain()},
@@ -377,19 +395,30 @@ private:
             if (mac) {
                 std::transform(mac->begin(), mac->end(), mac->begin(), [](char c) { return char(std::toupper(c)); });
             }
+            // A made-up address or one that is not six bytes identifies nothing.
+            NetInterface net;
+            net.address = mac.value_or("");
+            std::error_code assignError;
+            if (fs::exists(m_root / base / "addr_assign_type", assignError))
+                net.assignType = std::atoi(ReadLine(base + "addr_assign_type").value_or("-1").c_str());
+            if (MadeUpAddress(net) || !SixByteAddress(net.address))
+                mac.reset();
             std::error_code error;
             const fs::path driver = fs::read_symlink(m_root / base / "device/driver", error);
             const Text driverName = error ? Text() : Text(driver.filename().string());
-            const Text index = ReadLine(base + "ifindex");
+            // Named by its product, as an administrator looks for it: the PCI ids' names, else
+            // its driver; the interface name is its id.
+            const PciNames names = PciProduct(base + "device/");
+            const Text product = !names.device.empty() ? Text(ProductName(names)) : driverName ? driverName : Text(name);
             // ARPHRD_ETHER: Ethernet and wireless LAN alike, as Windows calls both.
             const bool ethernet = ReadLine(base + "type").value_or("") == "1";
             Add(u"Win32_NetworkAdapter", {{u"AdapterType", ethernet ? Text("Ethernet 802.3") : std::nullopt},
-                                          {u"DeviceID", index},
+                                          {u"DeviceID", name},
                                           {u"MACAddress", mac},
-                                          {u"Manufacturer", std::nullopt},
-                                          {u"Name", name},
+                                          {u"Manufacturer", names.vendor.empty() ? Text() : Text(names.vendor)},
+                                          {u"Name", product},
                                           {u"NetConnectionID", name},
-                                          {u"ProductName", driverName ? driverName : Text(name)},
+                                          {u"ProductName", product},
                                           {u"ServiceName", driverName},
                                           {u"Status", std::nullopt}});
         }
@@ -424,8 +453,10 @@ private:
         const Text table = Read("sys/firmware/dmi/tables/DMI");
         const std::vector<MemoryDevice> devices = table ? ParseSmbiosMemoryDevices(*table) : std::vector<MemoryDevice>();
         auto text = [](const std::string& value) { return value.empty() ? Text() : Text(value); };
-        for (const MemoryDevice& device : devices)
-            Add(u"Win32_PhysicalMemory", {{u"BankLabel", text(device.bankLocator)},
+        const std::vector<std::string> labels = UniqueBankLabels(devices);
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            const MemoryDevice& device = devices[i];
+            Add(u"Win32_PhysicalMemory", {{u"BankLabel", text(labels[i])},
                                           {u"Capacity", std::to_string(device.size)},
                                           {u"Caption", "Physical Memory"},
                                           {u"DeviceLocator", text(device.deviceLocator)},
@@ -437,7 +468,9 @@ private:
                                           {u"SKU", std::nullopt},
                                           {u"Speed", device.speed ? Text(std::to_string(device.speed)) : std::nullopt},
                                           {u"SMBIOSMemoryType", std::to_string(device.smbiosType)},
-                                          {u"Status", std::nullopt}});
+                                          {u"Status", std::nullopt},
+                                          {u"Tag", device.tag}});
+        }
         return !devices.empty();
     }
 
@@ -489,11 +522,32 @@ private:
         }
     }
 
+    // The vendor's and the product's names of a device directory that is a PCI function; none
+    // for another bus (virtio's and USB's ids are not PCI's).
+    PciNames PciProduct(const std::string& device)
+    {
+        std::error_code error;
+        const fs::path subsystem = fs::read_symlink(m_root / device / "subsystem", error);
+        if (error || subsystem.filename() != "pci")
+            return {};
+        auto id = [&](const char* file) {
+            const std::string text = ReadLine(device + file).value_or("");
+            return text.size() == 6 ? text.substr(2) : text;  // "0x8086"
+        };
+        if (!m_pciIds) {
+            m_pciIds = Read("usr/share/misc/pci.ids");
+            if (!*m_pciIds)
+                *m_pciIds = Read("usr/share/hwdata/pci.ids");
+        }
+        return *m_pciIds ? LookUpPciIds(**m_pciIds, id("vendor"), id("device")) : PciNames{};
+    }
+
     CHostWmi& m_wmi;
     fs::path m_root;
     int m_offset;
     CDebugger& m_log;
     bool m_dmi = false;
+    std::optional<Text> m_pciIds;  // the system's pci.ids for network cards, read when first needed
 };
 
 std::shared_ptr<CHostWmi> CHostWmi::Read(const std::string& root, int offsetMinutes, CDebugger& log)

@@ -6,7 +6,9 @@
 // one line in the debug log; nothing here fails the run.
 
 #include <map>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,12 @@ public:
     // A new client of this host, for a CWMI to own; queries outside the WQL subset are logged.
     static CWbemApi* NewApi(std::shared_ptr<const CHostWmi> wmi, CDebugger& log);
 
+    // /proc/meminfo's MemTotal in bytes: the memory the host reports, whoever reads it.
+    std::optional<std::uint64_t> MemTotal() const { return m_memTotal; }
+
 private:
     std::map<std::u16string, std::vector<CWqlInstance>> m_classes;  // by lower-case name
+    std::optional<std::uint64_t> m_memTotal;
 
     friend class CHostReader;
 };

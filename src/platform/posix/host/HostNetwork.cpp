@@ -1,0 +1,91 @@
+#include "platform/posix/host/HostNetwork.h"
+
+#include <fcntl.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr DWORD kErrorNoData = 232;  // the adapter list's answer when there is no adapter
+
+// The first line of a small attribute file; empty when it is not a readable regular file.
+std::string Attribute(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat info{};
+    char buffer[256];
+    ssize_t got = -1;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        while ((got = ::read(fd, buffer, sizeof buffer)) < 0 && errno == EINTR) {
+        }
+    }
+    ::close(fd);
+    return got > 0 ? FirstLine(std::string_view(buffer, std::size_t(got))) : std::string();
+}
+
+}  // namespace
+
+std::vector<NetInterface> ReadNetInterfaces(const std::string& root)
+{
+    std::vector<NetInterface> interfaces;
+    const fs::path net = fs::path(root.empty() ? "/" : root) / "sys/class/net";
+    std::error_code error;
+    for (fs::directory_iterator it(net, error), end; !error && it != end; it.increment(error)) {
+        const fs::path base = it->path();
+        NetInterface entry;
+        entry.name = base.filename().string();
+        entry.index = unsigned(std::strtoul(Attribute(base / "ifindex").c_str(), nullptr, 10));
+        std::error_code linkError;
+        entry.device = fs::is_symlink(base / "device", linkError);
+        const std::string assign = Attribute(base / "addr_assign_type");
+        entry.assignType = assign.empty() ? -1 : std::atoi(assign.c_str());
+        entry.type = unsigned(std::strtoul(Attribute(base / "type").c_str(), nullptr, 10));
+        entry.address = Attribute(base / "address");
+        interfaces.push_back(std::move(entry));
+    }
+    return interfaces;
+}
+
+bool CHostNetworkSource::GetIpAddrTable(std::vector<std::uint32_t>& addresses)
+{
+    addresses.clear();
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return false;
+    std::vector<std::pair<std::string, std::uint32_t>> named;
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
+            continue;
+        const auto* in = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&in->sin_addr.s_addr);
+        named.emplace_back(entry->ifa_name ? entry->ifa_name : "",
+                           std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
+                               std::uint32_t(bytes[3]) << 24);
+    }
+    ::freeifaddrs(list);
+    addresses = OrderAddresses(named, IdentifyingAdapters(ReadNetInterfaces(m_root)));
+    return true;
+}
+
+DWORD CHostNetworkSource::GetAdaptersInfo(std::vector<MacBytes>& macs)
+{
+    macs.clear();
+    for (const NetInterface& adapter : IdentifyingAdapters(ReadNetInterfaces(m_root))) {
+        if (const auto bytes = SixByteAddress(adapter.address))
+            macs.push_back(*bytes);
+    }
+    return macs.empty() ? kErrorNoData : ERROR_SUCCESS;
+}
