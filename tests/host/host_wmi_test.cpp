@@ -146,12 +146,14 @@ TEST(HostWmi, AdaptersThatIdentifyTheHost)
         for (const FakeInterface& net : c.interfaces)
             AddInterface(root.Path(), net);
         CHostNetworkSource source(root.Dir());
-        std::vector<CNetworkSource::MacBytes> macs;
+        std::vector<CNetworkSource::AdapterAddress> macs;
         EXPECT_EQ(source.GetAdaptersInfo(macs), DWORD(ERROR_SUCCESS)) << c.what;
         std::vector<std::string> texts;
         for (const auto& mac : macs) {
+            EXPECT_EQ(mac.length, 6u) << c.what;
+            const auto& b = mac.bytes;
             char text[18];
-            std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+            std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", b[0], b[1], b[2], b[3], b[4], b[5]);
             texts.push_back(text);
         }
         EXPECT_EQ(texts, c.macs) << c.what;

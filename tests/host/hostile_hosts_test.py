@@ -88,19 +88,19 @@ HOSTILE_CASES = {
     "no os-release: Debian's version file": dict(
         changes=[("absent", "/etc/os-release", None), ("absent", "/usr/lib/os-release", None),
                  ("file", "/etc/debian_version", b"12.7\n")],
-        lost=[r"^machine@OS=", r"^software/<item>{os}<"],
-        gained=[r"^machine@OS=Debian GNU/Linux 12\.7$", r"^software/<item[^>]*>Debian GNU/Linux 12\.7<"],
+        lost=[r"^machine@OS=", r"^machine@Version=", r"^software/<item>{os}<"],
+        gained=[r"^machine@OS=Debian GNU/Linux 12\.7$", r"^machine@Version=12\.7$", r"^software/<item[^>]*>Debian GNU/Linux 12\.7<"],
         log=[r"cannot read /etc/os-release: No such file", r"cannot read /usr/lib/os-release: No such file"]),
     "no os-release: Red Hat's release file": dict(
         changes=[("absent", "/etc/os-release", None), ("absent", "/usr/lib/os-release", None),
                  ("absent", "/etc/debian_version", None),
                  ("file", "/etc/redhat-release", b"Rocky Linux release 9.3 (Blue Onyx)\n")],
-        lost=[r"^machine@OS=", r"^software/<item>{os}<"],
-        gained=[r"^machine@OS=Rocky Linux release 9\.3 \(Blue Onyx\)$", r"^software/<item[^>]*>Rocky Linux release"]),
+        lost=[r"^machine@OS=", r"^machine@Version=", r"^software/<item>{os}<"],
+        gained=[r"^machine@OS=Rocky Linux release 9\.3 \(Blue Onyx\)$", r"^machine@Version=9\.3$", r"^software/<item[^>]*>Rocky Linux release"]),
     "no release file at all: the kernel's name": dict(
         changes=[("absent", "/etc/os-release", None), ("absent", "/usr/lib/os-release", None),
                  ("absent", "/etc/debian_version", None)],
-        lost=[r"^machine@OS=", r"^software/<item>{os}<"],
+        lost=[r"^machine@OS=", r"^machine@Version=", r"^software/<item>{os}<"],
         gained=[r"^machine@OS=Linux$", r"^software/<item[^>]*>Linux<"]),
 }
 

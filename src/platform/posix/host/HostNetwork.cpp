@@ -80,7 +80,7 @@ bool CHostNetworkSource::GetIpAddrTable(std::vector<std::uint32_t>& addresses)
     return true;
 }
 
-DWORD CHostNetworkSource::GetAdaptersInfo(std::vector<MacBytes>& macs)
+DWORD CHostNetworkSource::GetAdaptersInfo(std::vector<AdapterAddress>& macs)
 {
     macs.clear();
     for (const NetInterface& adapter : IdentifyingAdapters(ReadNetInterfaces(m_root))) {

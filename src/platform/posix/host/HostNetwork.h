@@ -16,7 +16,7 @@ public:
     explicit CHostNetworkSource(std::string root) : m_root(std::move(root)) {}
 
     bool GetIpAddrTable(std::vector<std::uint32_t>& addresses) override;
-    DWORD GetAdaptersInfo(std::vector<MacBytes>& macs) override;
+    DWORD GetAdaptersInfo(std::vector<AdapterAddress>& macs) override;
 
 private:
     std::string m_root;
