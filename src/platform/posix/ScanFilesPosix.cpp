@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -76,4 +77,75 @@ bool HD_ReplaceWithCopy(const char* source, const char* target)
         return posix::Fail(posix::ErrorFromErrno(error), false);
     }
     return true;
+}
+
+bool HD_ReplaceFileContents(const char* path, const std::string& bytes)
+{
+    if (!path || !*path)
+        return posix::Fail(ERROR_INVALID_PARAMETER, false);
+    const std::string temporary = std::string(path) + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return posix::Fail(posix::ErrorFromErrno(errno), false);
+    int error = 0;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            error = put < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    // On the disk before the rename: a crash after it must not leave the name on empty blocks.
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), path) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return posix::Fail(posix::ErrorFromErrno(error), false);
+    }
+    return true;
+}
+
+HD_ReadLimited HD_ReadFileLimited(const char* path, std::size_t maxBytes, std::string& data)
+{
+    data.clear();
+    if (!path || !*path)
+        return HD_ReadLimited::kFailed;
+    // Non-blocking, so that a FIFO put in the file's place cannot hold the run.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? HD_ReadLimited::kMissing : HD_ReadLimited::kFailed;
+    struct stat info {};
+    HD_ReadLimited result = HD_ReadLimited::kRead;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        result = HD_ReadLimited::kFailed;
+    else if (static_cast<std::uintmax_t>(info.st_size) > maxBytes)
+        result = HD_ReadLimited::kTooLarge;
+    if (result == HD_ReadLimited::kRead) {
+        // One byte more than its size tells a file that grew after fstat: it is being written.
+        data.resize(static_cast<std::size_t>(info.st_size) + 1);
+        std::size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t got = ::read(fd, data.data() + done, data.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                result = HD_ReadLimited::kFailed;
+            if (got <= 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        if (done == data.size())
+            result = HD_ReadLimited::kFailed;
+        data.resize(result == HD_ReadLimited::kRead ? done : 0);
+    }
+    ::close(fd);
+    return result;
 }
