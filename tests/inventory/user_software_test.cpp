@@ -116,6 +116,22 @@ protected:
         EXPECT_EQ(CUserSoftwareFile(FilePath()).Load(lists), UserSoftwareFileState::kRead);
         return lists;
     }
+    // Alice (Zoom 5.17) and Bob (Teams) were both logged on in one run; Bob has logged off since.
+    void BothUsersSeenThenBobLoggedOff()
+    {
+        Profile(kAlice);
+        Profile(kBob);
+        Entry(kAlice, "Zoom", "Zoom", "5.17");
+        Entry(kBob, "Teams", "Microsoft Teams classic", "1.6");
+        Run();
+        LogOff(kBob);
+    }
+    void ExpectOnlyRemembered(const std::string& sid)
+    {
+        const auto lists = Remembered();
+        ASSERT_EQ(lists.size(), 1u);
+        EXPECT_EQ(lists[0].sid, CWString(sid.c_str()).GetWideString());
+    }
     std::vector<std::string> LinesStartingWith(const std::string& prefix) const
     {
         std::vector<std::string> lines;
@@ -207,12 +223,7 @@ TEST_F(UserSoftwareTest, LoggingOffAndOnChangesNothing)
 
 TEST_F(UserSoftwareTest, ALoggedOnUsersChangeIsRememberedAndAProfileRemovedIsForgotten)
 {
-    Profile(kAlice);
-    Profile(kBob);
-    Entry(kAlice, "Zoom", "Zoom", "5.17");
-    Entry(kBob, "Teams", "Microsoft Teams classic", "1.6");
-    Run();
-    LogOff(kBob);
+    BothUsersSeenThenBobLoggedOff();
     Entry(kAlice, "Zoom", "Zoom", "5.18");  // updated while logged on
     RemoveProfile(kBob);                    // and Bob's account deleted
 
@@ -220,19 +231,12 @@ TEST_F(UserSoftwareTest, ALoggedOnUsersChangeIsRememberedAndAProfileRemovedIsFor
     EXPECT_TRUE(log.Contains("CMachine::ScanUserProfiles forgotten: " + std::string(kBob)));
     LogOff(kAlice);
     EXPECT_EQ(Run(), "<software>" + Item("Zoom", "5.18") + "</software>");
-    const auto lists = Remembered();
-    ASSERT_EQ(lists.size(), 1u);
-    EXPECT_EQ(lists[0].sid, CWString(kAlice).GetWideString());
+    ExpectOnlyRemembered(kAlice);
 }
 
 TEST_F(UserSoftwareTest, ADamagedRememberedListIsIgnoredWithOneLineAndFilledAgain)
 {
-    Profile(kAlice);
-    Profile(kBob);
-    Entry(kAlice, "Zoom", "Zoom", "5.17");
-    Entry(kBob, "Teams", "Microsoft Teams classic", "1.6");
-    Run();
-    LogOff(kBob);
+    BothUsersSeenThenBobLoggedOff();
     const std::string good = TempDir::ReadFile(FilePath());
     std::string flipped = good;
     flipped[flipped.find("Teams")] = 'X';
@@ -257,9 +261,7 @@ TEST_F(UserSoftwareTest, ADamagedRememberedListIsIgnoredWithOneLineAndFilledAgai
         EXPECT_EQ(LinesStartingWith("CMachine::ScanUserProfiles no remembered"),
                   std::vector<std::string>{"CMachine::ScanUserProfiles no remembered lists: " + FilePath() + " is " +
                                            c.described});
-        const auto lists = Remembered();  // written again, whole
-        ASSERT_EQ(lists.size(), 1u);
-        EXPECT_EQ(lists[0].sid, CWString(kAlice).GetWideString());
+        ExpectOnlyRemembered(kAlice);  // written again, whole
     }
     dir.Write("usersoftware.dat", good);
     EXPECT_EQ(Run(), "<software>" + Item("Microsoft Teams classic", "1.6") + Item("Zoom", "5.17") + "</software>");
