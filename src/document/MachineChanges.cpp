@@ -468,6 +468,7 @@ CInventoryDocument CInventoryDocument::Read(const char* path)
         return Failed("is empty");
     case FileRead::kTooLarge:
         return Failed("is larger than " + std::to_string(kMaxBytes) + " bytes");
+    case FileRead::kMissing:
     case FileRead::kUnreadable:
         break;
     }

@@ -46,9 +46,9 @@ char HD_PathSeparator();
 bool HD_ReadWholeFile(const char* path, std::string& data);
 
 // The same for a file the program does not control: nothing but a regular file is read, the open
-// never waits for a writer, and a file larger than maxBytes is not read at all. data is empty
-// unless the result is kRead.
-enum class FileRead { kRead, kUnreadable, kEmpty, kTooLarge };
+// never waits for a writer, and a file larger than maxBytes is not read at all. kMissing when no
+// file has that name. data is empty unless the result is kRead.
+enum class FileRead { kRead, kMissing, kUnreadable, kEmpty, kTooLarge };
 FileRead HD_ReadFileUpTo(const char* path, std::size_t maxBytes, std::string& data);
 
 // Creates or truncates a file and writes `data`; true when every byte was written.

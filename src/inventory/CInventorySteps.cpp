@@ -2,6 +2,7 @@
 
 #include "document/CMachine.h"
 #include "inventory/CMachineIdentity.h"
+#include "inventory/UserSoftware.h"
 #include "platform/CMemoryStatusSource.h"
 #include "platform/CWMI.h"
 #include "platform/CWinRegWrapper.h"
@@ -9,11 +10,12 @@
 CInventorySteps::CInventorySteps() : CInventorySteps(nullptr, nullptr) {}
 
 CInventorySteps::CInventorySteps(CMachineIdentity* identity, CWinRegWrapper* registry, CUser* user,
-                                 CMemoryStatusSource* memory)
+                                 CMemoryStatusSource* memory, CUserSoftwareSources* userSoftware)
     : m_identity(identity ? identity : new CMachineIdentity()),
       m_registry(registry ? registry : new CWinRegWrapper()),
       m_user(user ? user : new CUser()),
-      m_memory(memory ? memory : new CMemoryStatusSource())
+      m_memory(memory ? memory : new CMemoryStatusSource()),
+      m_userSoftware(userSoftware ? userSoftware : new CUserSoftwareSources())
 {
 }
 
@@ -23,6 +25,7 @@ CInventorySteps::~CInventorySteps()
     delete m_registry;
     delete m_user;
     delete m_memory;
+    delete m_userSoftware;
 }
 
 void CInventorySteps::LookupName(CMachine& machine)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "document/CMachineSteps.h"
 #include "foundation/CWString.h"
@@ -8,6 +11,9 @@
 
 class CMachine;
 class CMachineIdentity;
+class CUserSoftwareSources;
+class SoftwareItem;
+struct UserSoftwareList;
 class CMemoryStatusSource;
 class CUser;
 class CWinRegWrapper;
@@ -30,9 +36,10 @@ public:
     CInventorySteps();
     // The caller's objects, owned from here on; a null one is replaced by the platform's own.
     // `registry` serves the keys the software passes open by root and access mask; `user` opens
-    // the WMI connection (the default one carries no credentials, as the scan's does).
+    // the WMI connection (the default one carries no credentials, as the scan's does);
+    // `userSoftware` serves the per-user software step.
     CInventorySteps(CMachineIdentity* identity, CWinRegWrapper* registry, CUser* user = nullptr,
-                    CMemoryStatusSource* memory = nullptr);
+                    CMemoryStatusSource* memory = nullptr, CUserSoftwareSources* userSoftware = nullptr);
     ~CInventorySteps() override;
 
     CInventorySteps(const CInventorySteps&) = delete;
@@ -43,7 +50,8 @@ public:
 
     // ---- Registry passes ----
     // HKEY_LOCAL_MACHINE, then HKEY_CURRENT_USER, each in the 32-bit view and then in the 64-bit
-    // view; then the Office product key. True when each of the four passes added something.
+    // view; then the other users' software (ScanUserProfiles) and the Office product key. True
+    // when each of the four passes added something.
     bool ScanRegistry(CMachine& machine) override;
     // One pass: agent key, operating-system details, Internet Explorer, uninstall entries. False
     // (and the software list marked incomplete) when the pass added no product.
@@ -53,6 +61,26 @@ public:
     virtual bool ProcessUninstallKeys(CMachine& machine, HKEY root, REGSAM access);
     // Lists one uninstall entry; true when it was new.
     virtual bool ProcessUninstallKey(CMachine& machine, HKEY root, const CWString& path, REGSAM access);
+    // The item of one uninstall entry (name, version, install date); false when the key doesn't
+    // open or has no usable name.
+    bool ReadUninstallEntry(HKEY root, const CWString& path, REGSAM access, SoftwareItem& item);
+    // Calls visit with the path of each subkey of the uninstall key under root in that view,
+    // each after a watchdog heartbeat. The registry error of the open (opened false) or of an
+    // enumeration that stopped early; ERROR_SUCCESS when every subkey was visited.
+    LONG ForEachUninstallKey(HKEY root, REGSAM access, bool& opened, const std::function<void(const CWString&)>& visit);
+
+    // ---- Software installed for each user ----
+    // The uninstall entries of the user profiles of ProfileList other than the system's service
+    // accounts and the user of HKEY_CURRENT_USER: read from HKEY_USERS\<SID> while that hive is
+    // loaded, else the entries remembered from the last time it was; listed as the
+    // HKEY_CURRENT_USER entries are, profile by profile in ProfileList order. The remembered
+    // lists are rewritten when they changed; profiles no longer in ProfileList are forgotten. No
+    // hive is ever loaded. Nothing happens without a ProfileList or when settings.ini turns the
+    // step off.
+    virtual void ScanUserProfiles(CMachine& machine);
+    // The profile's entries, both views, each name once: ERROR_SUCCESS when its hive is loaded
+    // and was read to the end (a hive without uninstall key has no entries), else the error.
+    LONG ReadUserProfile(const std::u16string& sid, std::vector<SoftwareItem>& items);
 
     // Value readers of an open uninstall key; empty when the value is missing or unreadable.
     CWString GetSoftwareItemName(HKEY key);
@@ -99,4 +127,5 @@ private:
     CWinRegWrapper* m_registry;
     CUser* m_user;
     CMemoryStatusSource* m_memory;
+    CUserSoftwareSources* m_userSoftware;
 };

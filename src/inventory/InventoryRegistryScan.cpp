@@ -2,6 +2,7 @@
 // details, Internet Explorer and the uninstall entries.
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "diagnostics/CDebugger.h"
@@ -47,6 +48,8 @@ bool CInventorySteps::ScanRegistry(CMachine& machine)
     log.WriteVerboseW(u"CMachine::ScanRegistry: Starting HCU Registry Scan");
     const bool currentUser32 = ScanRegistryView(machine, HKEY_CURRENT_USER, kRead32);
     const bool currentUser64 = ScanRegistryView(machine, HKEY_CURRENT_USER, kRead64);
+    // Software users installed for themselves; neither the result nor the status flags count it.
+    ScanUserProfiles(machine);
     m_identity->RetrieveMsOfficeKey(machine);  // its result does not count
     return localMachine32 && localMachine64 && currentUser32 && currentUser64;
 }
@@ -82,15 +85,27 @@ void CInventorySteps::AddInternetExplorer(CMachine& machine, HKEY root, REGSAM a
 
 bool CInventorySteps::ProcessUninstallKeys(CMachine& machine, HKEY root, REGSAM access)
 {
+    bool opened = false;
+    bool added = false;
+    const LONG result = ForEachUninstallKey(root, access, opened, [&](const CWString& path) {
+        if (ProcessUninstallKey(machine, root, path, access))
+            added = true;
+    });
+    if (!opened)
+        HD_GetDebugger().WriteError(static_cast<DWORD>(result), "CMachine::ScanRegistry HD_RegOpenKeyEx failed, Uninstall");
+    return added;
+}
+
+LONG CInventorySteps::ForEachUninstallKey(HKEY root, REGSAM access, bool& opened,
+                                          const std::function<void(const CWString&)>& visit)
+{
     CDebugger& log = HD_GetDebugger();
     HKEY key = nullptr;
-    const LONG opened = OpenKey(root, kUninstallPath, access, key);
-    if (opened != ERROR_SUCCESS) {
-        log.WriteError(static_cast<DWORD>(opened), "CMachine::ScanRegistry HD_RegOpenKeyEx failed, Uninstall");
-        return false;
-    }
+    const LONG openResult = OpenKey(root, kUninstallPath, access, key);
+    opened = openResult == ERROR_SUCCESS;
+    if (!opened)
+        return openResult;
     KeyCloser closer(*m_registry, key);
-    bool added = false;
     const std::u16string prefix = CWString(kUninstallPath).GetWideString() + u"\\";
     for (DWORD index = 0;; ++index) {
         // By the UTF-16 name: a name outside the ANSI code page would come back with "?" and not open.
@@ -98,10 +113,10 @@ bool CInventorySteps::ProcessUninstallKeys(CMachine& machine, HKEY root, REGSAM 
         DWORD length = kSubKeyNameLength;
         const LONG result = m_registry->RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
         if (result == ERROR_NO_MORE_ITEMS)
-            break;
+            return ERROR_SUCCESS;
         if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA) {
             log.WriteError(static_cast<DWORD>(result), "CMachine::ScanRegistry RegEnumKeyEx failed");
-            break;
+            return result;
         }
         HD_GetWatchDog().Heartbeat();
         name[kSubKeyNameLength] = 0;
@@ -111,13 +126,22 @@ bool CInventorySteps::ProcessUninstallKeys(CMachine& machine, HKEY root, REGSAM 
                            subKey.GetNarrowString().c_str());
             continue;
         }
-        if (ProcessUninstallKey(machine, root, CWString(prefix + subKey.GetWideString()), access))
-            added = true;
+        visit(CWString(prefix + subKey.GetWideString()));
     }
-    return added;
 }
 
 bool CInventorySteps::ProcessUninstallKey(CMachine& machine, HKEY root, const CWString& path, REGSAM access)
+{
+    SoftwareItem item;
+    if (!ReadUninstallEntry(root, path, access, item))
+        return false;
+    CSoftware& software = machine.GetSoftwareList();
+    if (software.Contains(item))
+        return false;
+    return software.Add(item);
+}
+
+bool CInventorySteps::ReadUninstallEntry(HKEY root, const CWString& path, REGSAM access, SoftwareItem& item)
 {
     HKEY key = nullptr;
     if (HD_RegOpenKeyExW(*m_registry, root, path, 0, access, &key) != ERROR_SUCCESS)
@@ -126,11 +150,8 @@ bool CInventorySteps::ProcessUninstallKey(CMachine& machine, HKEY root, const CW
     const CWString name = GetSoftwareItemName(key);
     if (name.IsBlank())
         return false;
-    const SoftwareItem item(name, GetSoftwareItemVersion(key), GetSoftwareItemInstallDate(key));
-    CSoftware& software = machine.GetSoftwareList();
-    if (software.Contains(item))
-        return false;
-    return software.Add(item);
+    item = SoftwareItem(name, GetSoftwareItemVersion(key), GetSoftwareItemInstallDate(key));
+    return true;
 }
 
 CWString CInventorySteps::GetSoftwareItemName(HKEY key)

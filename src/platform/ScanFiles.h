@@ -1,7 +1,8 @@
 #pragma once
 
-// File operations of the scan driver. Paths are narrow text in the ANSI code page.
+// File operations of the scan run. Paths are narrow text in the ANSI code page.
 
+#include <cstddef>
 #include <string>
 
 // True when a directory search for path finds an entry that is not a directory.
@@ -12,6 +13,7 @@ bool HD_FileExists(const char* path);
 // is replaced; its readers keep the old bytes). False, with the thread's last error set, when
 // nothing was replaced; the temporary file is removed again then.
 bool HD_ReplaceWithCopy(const char* source, const char* target);
+
 // The temporary name HD_ReplaceWithCopy writes target's new bytes under.
 std::string HD_CopyTemporaryName(const std::string& target);
 
@@ -19,3 +21,9 @@ std::string HD_CopyTemporaryName(const std::string& target);
 // old bytes); source's bytes reach the disk before its new name does. False, with the thread's
 // last error set, when target was not replaced.
 bool HD_RenameOver(const char* source, const char* target);
+
+// Replaces the whole content of the file at path with `bytes` so that neither a reader nor a
+// crash ever finds it half-written: the bytes go to "<path>.tmp" beside it, are flushed to the
+// disk, and that file then takes the name in one rename. False, with the thread's last error
+// set, when the file was not replaced (it keeps its old content; the temporary file is removed).
+bool HD_ReplaceFileContents(const char* path, const std::string& bytes);

@@ -18,6 +18,7 @@
 #include "inventory/CInventorySteps.h"
 #include "inventory/CLocalMachine.h"
 #include "inventory/CMachineIdentity.h"
+#include "inventory/UserSoftware.h"
 #include "platform/CClock.h"
 #include "platform/COperatingSystemInfo.h"
 #include "platform/CRegistry.h"
@@ -104,7 +105,9 @@ CMachine* NewMachine(const CSnapshot& snapshot, const CWString& ip, const CWStri
                                           new CSnapshotServerInfo(snapshot.facts),
                                           new CSnapshotServices(snapshot.facts), new CSnapshotWinBase(snapshot.facts),
                                           registry());
-    auto* steps = new CInventorySteps(identity, registry(), nullptr, new CSnapshotMemory(snapshot.facts));
+    // Per-user software from the recorded hives; a replay remembers nothing from one run to the next.
+    auto* steps = new CInventorySteps(identity, registry(), nullptr, new CSnapshotMemory(snapshot.facts),
+                                      new CUserSoftwareSources(nullptr, nullptr, nullptr));
     return new CMachine(ip, name, domain, CMachine::kDocumentCodePage,
                         new CRegistry(HKEY_LOCAL_MACHINE, log, registry()), wmi(),
                         new CSnapshotInstaller(snapshot.registry), osInfo, steps,

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -98,5 +99,39 @@ bool HD_RenameOver(const char* source, const char* target)
         return posix::Fail(posix::ErrorFromErrno(error), false);
     if (::rename(source, target) != 0)
         return posix::Fail(posix::ErrorFromErrno(errno), false);
+    return true;
+}
+
+bool HD_ReplaceFileContents(const char* path, const std::string& bytes)
+{
+    if (!path || !*path)
+        return posix::Fail(ERROR_INVALID_PARAMETER, false);
+    const std::string temporary = std::string(path) + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return posix::Fail(posix::ErrorFromErrno(errno), false);
+    int error = 0;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            error = put < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    // On the disk before the rename: a crash after it must not leave the name on empty blocks.
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), path) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return posix::Fail(posix::ErrorFromErrno(error), false);
+    }
     return true;
 }

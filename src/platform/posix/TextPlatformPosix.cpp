@@ -119,7 +119,7 @@ FileRead HD_ReadFileUpTo(const char* path, std::size_t maxBytes, std::string& da
     // Without O_NONBLOCK a FIFO in the file's place would hold the open until a writer came.
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return FileRead::kUnreadable;
+        return errno == ENOENT ? FileRead::kMissing : FileRead::kUnreadable;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);

@@ -153,8 +153,11 @@ FileRead HD_ReadFileUpTo(const char* path, std::size_t maxBytes, std::string& da
         return FileRead::kUnreadable;
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return FileRead::kUnreadable;
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileRead::kMissing
+                                                                               : FileRead::kUnreadable;
+    }
     // A pipe, a console or a device in the file's place is not read: its reads could wait forever.
     LARGE_INTEGER size{};
     if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {

@@ -8,15 +8,18 @@
 
 namespace {
 
-// The operating system's own key, for a recording whose exports lack it but whose facts name the
-// product: the scanner reads the name, version and build there as on the machine itself.
+// The operating system's own values, for a recording whose exports lack them but whose facts name
+// the product: the scanner reads the name, version and build there as on the machine itself. The
+// key may be there for its subkeys alone (an export of ProfileList).
 void AddCurrentVersion(const CMachineFacts& facts, CSnapshotRegistry& registry)
 {
-    if (facts.productName.empty() || registry.Find(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"))
+    if (facts.productName.empty())
         return;
     CSnapshotRegistry::Key* key = registry.Root(HKEY_LOCAL_MACHINE);
     for (const char16_t* name : {u"SOFTWARE", u"Microsoft", u"Windows NT", u"CurrentVersion"})
         key = &key->MakeChild(name);
+    if (key->FindValue(u"ProductName") || key->FindValue(u"CurrentVersion"))
+        return;
     auto text = [&](const char16_t* name, const std::string& value) {
         key->values.emplace_back(name, CSnapshotRegistry::Value{REG_SZ, RegStringData(Utf16(value))});
     };
