@@ -14,7 +14,7 @@ bool HD_FileExists(const char* path);
 // nothing was replaced; the temporary file is removed again then.
 bool HD_ReplaceWithCopy(const char* source, const char* target);
 
-// The temporary name HD_ReplaceWithCopy writes target's new bytes under.
+// The temporary name HD_ReplaceWithCopy and HD_ReplaceFileContents write target's new bytes under.
 std::string HD_CopyTemporaryName(const std::string& target);
 
 // Renames source over target in one step (an existing target is replaced, its readers keep the

@@ -106,7 +106,7 @@ bool HD_ReplaceFileContents(const char* path, const std::string& bytes)
 {
     if (!path || !*path)
         return posix::Fail(ERROR_INVALID_PARAMETER, false);
-    const std::string temporary = std::string(path) + ".tmp";
+    const std::string temporary = HD_CopyTemporaryName(path);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return posix::Fail(posix::ErrorFromErrno(errno), false);

@@ -46,7 +46,7 @@ bool HD_ReplaceFileContents(const char* path, const std::string& bytes)
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    const std::string temporary = std::string(path) + ".tmp";
+    const std::string temporary = HD_CopyTemporaryName(path);
     HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE)

@@ -1,17 +1,14 @@
 #include "platform/posix/host/HostNetwork.h"
 
-#include <fcntl.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/posix/host/HostFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -22,18 +19,8 @@ constexpr DWORD kErrorNoData = 232;  // the adapter list's answer when there is 
 // The first line of a small attribute file; empty when it is not a readable regular file.
 std::string Attribute(const fs::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    struct stat info{};
-    char buffer[256];
-    ssize_t got = -1;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        while ((got = ::read(fd, buffer, sizeof buffer)) < 0 && errno == EINTR) {
-        }
-    }
-    ::close(fd);
-    return got > 0 ? FirstLine(std::string_view(buffer, std::size_t(got))) : std::string();
+    const HostFile file = ReadHostFile(path.string(), 256);
+    return file.text ? FirstLine(*file.text) : std::string();
 }
 
 }  // namespace

@@ -487,7 +487,6 @@ private:
             return;
         }
         std::sort(addresses.begin(), addresses.end());
-        std::optional<Text> database;
         for (const std::string& address : addresses) {
             const std::string base = "sys/bus/pci/devices/" + address + "/";
             const std::string deviceClass = ReadLine(base + "class").value_or("");
@@ -495,19 +494,10 @@ private:
             const bool sound = deviceClass.rfind("0x0401", 0) == 0 || deviceClass.rfind("0x0403", 0) == 0;
             if (!video && !sound)
                 continue;
-            auto id = [&](const char* file) {
-                const std::string text = ReadLine(base + file).value_or("");
-                return text.size() == 6 ? text.substr(2) : text;  // "0x10de"
-            };
-            const std::string vendorId = id("vendor"), deviceId = id("device");
-            if (!database) {
-                database = Read("usr/share/misc/pci.ids", kPackageDatabaseLimit);
-                if (!*database)
-                    *database = Read("usr/share/hwdata/pci.ids", kPackageDatabaseLimit);
-            }
-            const PciNames names = *database ? LookUpPciIds(**database, vendorId, deviceId) : PciNames{};
-            const Text name = names.device.empty() ? Text(vendorId + ":" + deviceId)
-                                                   : Text((names.vendor.empty() ? "" : names.vendor + " ") + names.device);
+            const std::string vendorId = PciId(base, "vendor"), deviceId = PciId(base, "device");
+            const Text& database = PciIds();
+            const PciNames names = database ? LookUpPciIds(*database, vendorId, deviceId) : PciNames{};
+            const Text name = names.device.empty() ? Text(vendorId + ":" + deviceId) : Text(ProductName(names));
             const Text vendor = names.vendor.empty() ? std::nullopt : Text(names.vendor);
             if (video)
                 Add(u"Win32_VideoController", {{u"Caption", name}, {u"CurrentHorizontalResolution", std::nullopt},
@@ -530,16 +520,26 @@ private:
         const fs::path subsystem = fs::read_symlink(m_root / device / "subsystem", error);
         if (error || subsystem.filename() != "pci")
             return {};
-        auto id = [&](const char* file) {
-            const std::string text = ReadLine(device + file).value_or("");
-            return text.size() == 6 ? text.substr(2) : text;  // "0x8086"
-        };
+        const Text& database = PciIds();
+        return database ? LookUpPciIds(*database, PciId(device, "vendor"), PciId(device, "device")) : PciNames{};
+    }
+
+    // A PCI id attribute of a device directory ("0x8086") as pci.ids writes it ("8086").
+    std::string PciId(const std::string& device, const char* file)
+    {
+        const std::string text = ReadLine(device + file).value_or("");
+        return text.size() == 6 ? text.substr(2) : text;
+    }
+
+    // The system's pci.ids, read once for network cards, display and audio functions alike.
+    const Text& PciIds()
+    {
         if (!m_pciIds) {
-            m_pciIds = Read("usr/share/misc/pci.ids");
+            m_pciIds = Read("usr/share/misc/pci.ids", kPackageDatabaseLimit);
             if (!*m_pciIds)
-                *m_pciIds = Read("usr/share/hwdata/pci.ids");
+                *m_pciIds = Read("usr/share/hwdata/pci.ids", kPackageDatabaseLimit);
         }
-        return *m_pciIds ? LookUpPciIds(**m_pciIds, id("vendor"), id("device")) : PciNames{};
+        return *m_pciIds;
     }
 
     CHostWmi& m_wmi;
@@ -547,7 +547,7 @@ private:
     int m_offset;
     CDebugger& m_log;
     bool m_dmi = false;
-    std::optional<Text> m_pciIds;  // the system's pci.ids for network cards, read when first needed
+    std::optional<Text> m_pciIds;  // the system's pci.ids, read when first needed
 };
 
 std::shared_ptr<CHostWmi> CHostWmi::Read(const std::string& root, int offsetMinutes, CDebugger& log)
