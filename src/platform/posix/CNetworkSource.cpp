@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/InterfaceAddresses.h"
 #include "platform/posix/PosixSupport.h"
 
 namespace {
@@ -40,7 +41,7 @@ private:
 
 CNetworkSource::~CNetworkSource() = default;
 
-bool CNetworkSource::GetIpAddrTable(std::vector<std::uint32_t>& addresses)
+bool posix::InterfaceIpv4Addresses(std::vector<std::pair<std::string, std::uint32_t>>& addresses)
 {
     addresses.clear();
     InterfaceList list;
@@ -51,9 +52,21 @@ bool CNetworkSource::GetIpAddrTable(std::vector<std::uint32_t>& addresses)
             continue;
         const auto* in = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(&in->sin_addr.s_addr);
-        addresses.push_back(std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-                            std::uint32_t(bytes[3]) << 24);
+        addresses.emplace_back(entry->ifa_name ? entry->ifa_name : "",
+                               std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
+                                   std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24);
     }
+    return true;
+}
+
+bool CNetworkSource::GetIpAddrTable(std::vector<std::uint32_t>& addresses)
+{
+    addresses.clear();
+    std::vector<std::pair<std::string, std::uint32_t>> named;
+    if (!posix::InterfaceIpv4Addresses(named))
+        return false;
+    for (const auto& entry : named)
+        addresses.push_back(entry.second);
     return true;
 }
 

@@ -122,16 +122,16 @@ bool HD_ReplaceFileContents(const char* path, const std::string& bytes)
         }
         done += static_cast<std::size_t>(put);
     }
-    // On the disk before the rename: a crash after it must not leave the name on empty blocks.
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
     if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), path) != 0)
         error = errno;
     if (error != 0) {
         ::unlink(temporary.c_str());
         return posix::Fail(posix::ErrorFromErrno(error), false);
+    }
+    if (!HD_RenameOver(temporary.c_str(), path)) {
+        const DWORD renameError = GetLastError();
+        ::unlink(temporary.c_str());
+        return posix::Fail(renameError, false);
     }
     return true;
 }

@@ -25,8 +25,9 @@ bool HD_ReplaceWithCopy(const char* source, const char* target)
     const std::string temporary = HD_CopyTemporaryName(target);
     if (!CopyFileA(source, temporary.c_str(), FALSE))
         return false;
-    // The copy keeps the document's write time; the rename makes it visible in one step.
-    if (MoveFileExA(temporary.c_str(), target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    // The copy keeps the document's write time; the rename makes it visible in one step, once
+    // the copied bytes are on the disk (CopyFile leaves them in the cache).
+    if (HD_RenameOver(temporary.c_str(), target))
         return true;
     const DWORD error = GetLastError();
     DeleteFileA(temporary.c_str());
@@ -36,7 +37,23 @@ bool HD_ReplaceWithCopy(const char* source, const char* target)
 
 bool HD_RenameOver(const char* source, const char* target)
 {
-    // Write-through: the call returns once the file's data and the rename are on the disk.
+    if (!source || !target) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    // Write-through covers the rename only (and a move made as a copy): without the flush a power
+    // loss could leave the new name on a file whose bytes never landed.
+    HANDLE file = CreateFileA(source, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool flushed = FlushFileBuffers(file) != FALSE;
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    if (!flushed) {
+        SetLastError(error);
+        return false;
+    }
     return MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
@@ -62,13 +79,9 @@ bool HD_ReplaceFileContents(const char* path, const std::string& bytes)
             error = ERROR_DISK_FULL;
         done += put;
     }
-    // On the disk before the rename: a crash after it must not leave the name on empty blocks.
-    if (error == ERROR_SUCCESS && !FlushFileBuffers(file))
-        error = GetLastError();
     if (!CloseHandle(file) && error == ERROR_SUCCESS)
         error = GetLastError();
-    if (error == ERROR_SUCCESS &&
-        !MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (error == ERROR_SUCCESS && !HD_RenameOver(temporary.c_str(), path))
         error = GetLastError();
     if (error != ERROR_SUCCESS) {
         DeleteFileA(temporary.c_str());

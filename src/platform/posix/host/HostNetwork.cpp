@@ -1,13 +1,10 @@
 #include "platform/posix/host/HostNetwork.h"
 
-#include <ifaddrs.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/posix/InterfaceAddresses.h"
 #include "platform/posix/host/HostFiles.h"
 
 namespace fs = std::filesystem;
@@ -49,20 +46,9 @@ std::vector<NetInterface> ReadNetInterfaces(const std::string& root)
 bool CHostNetworkSource::GetIpAddrTable(std::vector<std::uint32_t>& addresses)
 {
     addresses.clear();
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0)
-        return false;
     std::vector<std::pair<std::string, std::uint32_t>> named;
-    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
-            continue;
-        const auto* in = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&in->sin_addr.s_addr);
-        named.emplace_back(entry->ifa_name ? entry->ifa_name : "",
-                           std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-                               std::uint32_t(bytes[3]) << 24);
-    }
-    ::freeifaddrs(list);
+    if (!posix::InterfaceIpv4Addresses(named))
+        return false;
     addresses = OrderAddresses(named, IdentifyingAdapters(ReadNetInterfaces(m_root)));
     return true;
 }

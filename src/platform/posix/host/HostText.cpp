@@ -440,12 +440,16 @@ std::optional<std::array<std::uint8_t, 6>> SixByteAddress(std::string_view text)
     return bytes;
 }
 
+bool IdentifyingAddress(const NetInterface& net)
+{
+    const bool madeUp = net.assignType == 1 || net.assignType == 2;
+    return !madeUp && SixByteAddress(net.address).has_value();
+}
+
 std::vector<NetInterface> IdentifyingAdapters(std::vector<NetInterface> interfaces)
 {
     constexpr unsigned kLoopback = 772;
-    auto ignored = [](const NetInterface& net) {
-        return net.type == kLoopback || MadeUpAddress(net) || !SixByteAddress(net.address);
-    };
+    auto ignored = [](const NetInterface& net) { return net.type == kLoopback || !IdentifyingAddress(net); };
     interfaces.erase(std::remove_if(interfaces.begin(), interfaces.end(), ignored), interfaces.end());
     auto rank = [](const NetInterface& net) { return net.device ? 0 : net.assignType == 0 ? 1 : 2; };
     std::stable_sort(interfaces.begin(), interfaces.end(), [&](const NetInterface& a, const NetInterface& b) {

@@ -130,9 +130,10 @@ struct NetInterface {
 // A hardware address of exactly six bytes that is not all zero; none for any other.
 std::optional<std::array<std::uint8_t, 6>> SixByteAddress(std::string_view text);
 
-// Whether the kernel made the address up for this boot (random) or took it from another
-// interface (stolen): it tells nothing about the machine.
-inline bool MadeUpAddress(const NetInterface& net) { return net.assignType == 1 || net.assignType == 2; }
+// Whether the interface's hardware address tells this host apart: six bytes that are not all
+// zero, and not made up by the kernel for this boot (random) or taken from another interface
+// (stolen).
+bool IdentifyingAddress(const NetInterface& net);
 
 // The interfaces whose address identifies this host, in the order a Windows host lists its
 // adapters: real devices first, then interfaces with a permanent address, then those whose address

@@ -401,7 +401,7 @@ private:
             std::error_code assignError;
             if (fs::exists(m_root / base / "addr_assign_type", assignError))
                 net.assignType = std::atoi(ReadLine(base + "addr_assign_type").value_or("-1").c_str());
-            if (MadeUpAddress(net) || !SixByteAddress(net.address))
+            if (!IdentifyingAddress(net))
                 mac.reset();
             std::error_code error;
             const fs::path driver = fs::read_symlink(m_root / base / "device/driver", error);
