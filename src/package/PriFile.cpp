@@ -11,6 +11,8 @@ const size_t kHeaderSize = 32;
 const size_t kTocEntrySize = 32;
 const size_t kSectionHeaderSize = 32;
 const size_t kSectionFooterSize = 8;
+const size_t kFooterSize = 16;
+const uint32_t kFooterMagic = 0xDEFFFADE;
 
 const char* const kVersions[] = {"mrm_pri0", "mrm_pri1", "mrm_pri2", "mrm_pri3", "mrm_prif"};
 
@@ -99,8 +101,17 @@ bool PriFile::Open(std::string_view bytes, std::string& reason)
                  " are present";
         return false;
     }
+    if (total < kHeaderSize + kFooterSize) {
+        reason = "the header gives a file size of " + std::to_string(total) + " bytes";
+        return false;
+    }
     const std::string_view file = bytes.substr(0, total);
     const Reader all(file);
+    if (all.U32(total - kFooterSize) != kFooterMagic || all.U32(total - kFooterSize + 4) != total ||
+        file.substr(total - 8) != file.substr(0, 8)) {
+        reason = "the footer does not match the header";
+        return false;
+    }
     if (!all.Has(toc, size_t(count) * kTocEntrySize) || first > total) {
         reason = "the table of sections lies outside the file";
         return false;
