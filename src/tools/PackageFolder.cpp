@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +31,46 @@ bool Inside(const std::string& path)
     return true;
 }
 
+bool SameNoCase(const char* a, const std::string& b)
+{
+    return strcasecmp(a, b.c_str()) == 0;
+}
+
+// The path as the folder spells it: Windows names files without case, so a folder copied from
+// Windows may hold "AppXManifest.xml" where "AppxManifest.xml" is asked for. Empty when no
+// entry matches.
+std::string SpelledAsOnDisk(const std::string& folder, const std::string& path)
+{
+    std::string found;
+    size_t start = 0;
+    while (start < path.size()) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string step = path.substr(start, end - start);
+        const std::string dir = folder + (found.empty() ? "" : "/" + found);
+        struct stat info;
+        std::string spelled;
+        if (lstat((dir + "/" + step).c_str(), &info) == 0) {
+            spelled = step;
+        } else if (DIR* listing = opendir(dir.c_str())) {
+            size_t seen = 0;
+            while (const dirent* entry = readdir(listing)) {
+                if (++seen > kMaxEntries)
+                    break;
+                if (SameNoCase(entry->d_name, step)) {
+                    spelled = entry->d_name;
+                    break;
+                }
+            }
+            closedir(listing);
+        }
+        if (spelled.empty())
+            return std::string();
+        found += (found.empty() ? "" : "/") + spelled;
+        start = end + 1;
+    }
+    return found;
+}
+
 }  // namespace
 
 bool PackageFolder::Read(const std::string& path, size_t limit, std::string& bytes, std::string& reason)
@@ -39,7 +80,15 @@ bool PackageFolder::Read(const std::string& path, size_t limit, std::string& byt
         reason = "not a path inside the folder";
         return false;
     }
-    const int fd = open((m_folder + "/" + path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = open((m_folder + "/" + path).c_str(), flags);
+    if (fd < 0 && errno == ENOENT) {
+        const std::string spelled = SpelledAsOnDisk(m_folder, path);
+        if (!spelled.empty())
+            fd = open((m_folder + "/" + spelled).c_str(), flags);
+        else
+            errno = ENOENT;
+    }
     if (fd < 0) {
         reason = errno == ENOENT ? "missing" : std::string("cannot be opened: ") + std::strerror(errno);
         return false;
@@ -85,8 +134,13 @@ std::vector<std::string> PackageFolder::List(const std::string& folder)
     std::vector<std::string> names;
     if (!Inside(folder))
         return names;
-    const std::string dir = m_folder + "/" + folder;
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    const int flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
+    int fd = open((m_folder + "/" + folder).c_str(), flags);
+    if (fd < 0 && errno == ENOENT) {
+        const std::string spelled = SpelledAsOnDisk(m_folder, folder);
+        if (!spelled.empty())
+            fd = open((m_folder + "/" + spelled).c_str(), flags);
+    }
     if (fd < 0)
         return names;
     DIR* listing = fdopendir(fd);

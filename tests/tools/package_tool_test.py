@@ -48,6 +48,19 @@ class AssetScanPackageTest(unittest.TestCase):
                          "Microsoft.Windows.CloudExperienceHost_10.0.19041.4239_neutral_neutral_cw5n1h2txyewy"
                          "\tmain\tYour account\tEmail, phone, or Skype\n")
 
+    def test_names_on_disk_are_matched_without_case(self):
+        # As copied from Windows: AppXManifest.xml, and a language pack folder spelled PRIS.
+        folder = self.copy("cloudexperiencehost-26100")
+        os.rename(os.path.join(folder, "AppxManifest.xml"), os.path.join(folder, "AppXManifest.xml"))
+        os.rename(os.path.join(folder, "pris"), os.path.join(folder, "PRIS"))
+        result = self.run_tool("--language", "de-DE", folder, os.path.join(PACKAGES, "smartpreviewer"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stdout.decode("utf-8").splitlines()
+        self.assertEqual(lines[0], "Microsoft.Windows.CloudExperienceHost_10.0.26100.1_neutral_neutral_cw5n1h2txyewy"
+                                   "\tmain\tIhr Konto\tE-Mail, Telefon oder Skype")
+        self.assertRegex(lines[1], "^33879SoushiAtsumi.SmartPreviewer_2.0.0.0_neutral__[0-9a-z]{13}\tmain\t"
+                                   "Smart Previewer\tSoushi Atsumi$")
+
     def test_help(self):
         result = self.run_tool("--help")
         self.assertEqual(result.returncode, 0)
