@@ -221,6 +221,13 @@ bool ParseManifest(std::string_view bytes, PackageManifest& manifest, std::strin
         reason = "the manifest's Identity lacks its Name, Publisher or Version";
         return false;
     }
+    // Windows takes package names of letters, digits, dots and dashes only; the name is also
+    // the display name's fallback, which must never read as a reference.
+    if (id.name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.-") !=
+        std::string::npos) {
+        reason = "the manifest's Identity Name holds characters other than letters, digits, '.' and '-'";
+        return false;
+    }
     if (bundle) {
         manifest.kind = PackageKind::Bundle;
     } else if (const TiXmlElement* properties = Child(*root, "Properties")) {
@@ -401,13 +408,15 @@ PackageInfo ReadPackage(PackageFiles& files, const std::vector<std::string>& lan
             if (!name.resolve)
                 continue;
             const PriCandidate* chosen = ChooseCandidate(gathered.candidates[name.reference], languages);
-            if (chosen && !chosen->value.empty()) {
+            // A text that is itself a reference is no name.
+            if (chosen && !chosen->value.empty() && !StartsWithNoCase(chosen->value, "ms-resource:") &&
+                !StartsWithNoCase(chosen->value, "@{")) {
                 *name.text = chosen->value;
                 continue;
             }
             std::string why = !gathered.problem.empty() ? gathered.problem
                               : !gathered.anyIndex     ? "the package has no resources.pri"
-                              : chosen                 ? "an empty text"
+                              : chosen                 ? "an empty text or another reference"
                                                        : "no resource " + references[name.reference].path +
                                                              " in the package's resource files";
             NoteProblem(info, std::string(name.what) + " " + *name.text + ": " + why);
