@@ -150,8 +150,9 @@ TEST(MalformedPri, CutsAndBrokenBlocksAreReadSafely)
         for (size_t map = 0; map < pri.Maps().size(); ++map)
             for (const char* path : paths) {
                 std::vector<PriCandidate> candidates;
-                if (pri.Candidates(map, path, candidates, reason))
+                if (pri.Candidates(map, path, candidates, reason)) {
                     EXPECT_LE(candidates.size(), bytes.size() / 8) << what;
+                }
             }
     };
     for (size_t size = 0; size < good.size(); ++size) {

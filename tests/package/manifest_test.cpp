@@ -84,8 +84,9 @@ TEST(ParseManifest, ReadsRealManifests)
         package::PackageManifest manifest;
         std::string reason;
         ASSERT_TRUE(package::ParseManifest(files.files["AppxManifest.xml"], manifest, reason)) << c.folder << ": " << reason;
-        if (c.fullName)
+        if (c.fullName) {
             EXPECT_EQ(package::FullName(manifest.identity), c.fullName) << c.folder;
+        }
         EXPECT_EQ(manifest.kind, c.kind) << c.folder;
         EXPECT_EQ(manifest.displayName, c.displayName) << c.folder;
         EXPECT_EQ(manifest.publisherDisplayName, c.publisherDisplayName) << c.folder;

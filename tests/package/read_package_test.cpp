@@ -85,8 +85,9 @@ TEST(ReadPackage, ResolvesEveryFormOfReference)
         ASSERT_TRUE(info.manifestRead) << c.reference;
         EXPECT_EQ(info.whole, c.name != nullptr) << c.reference << ": " << info.problem;
         EXPECT_EQ(info.manifest.displayName, c.name ? c.name : "Contoso Pad") << c.reference;
-        if (!c.name)
+        if (!c.name) {
             EXPECT_NE(info.problem.find("DisplayName"), std::string::npos) << info.problem;
+        }
     }
 }
 
