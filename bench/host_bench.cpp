@@ -107,16 +107,49 @@ void SnapAndFlatpakSoftware(benchmark::State& state)
     const GeneratedApps apps(state.range(0));
     CCapturingDebugger log;
     for (auto _ : state) {
-        std::vector<CHostInstaller::Product> products = ReadSnapProducts(apps.Root(), log);
-        std::vector<CHostInstaller::Product> flatpaks = ReadFlatpakProducts(apps.Root(), log);
+        std::vector<CHostInstaller::Product> products;
+        if (state.range(1) & 1)
+            products = ReadSnapProducts(apps.Root(), log);
+        std::vector<CHostInstaller::Product> flatpaks;
+        if (state.range(1) & 2)
+            flatpaks = ReadFlatpakProducts(apps.Root(), log);
         products.insert(products.end(), flatpaks.begin(), flatpaks.end());
         CSoftware software(new CHostInstaller(std::move(products)), CSoftware::kDocumentCodePage);
         software.ScanMsiForSoftware();
         TiXmlElement machine("machine");
         benchmark::DoNotOptimize(software.WriteTo(&machine));
     }
-    state.counters["apps"] = double(2 * state.range(0));
+    state.counters["snaps"] = double(state.range(1) & 1 ? state.range(0) : 0);
+    state.counters["flatpaks"] = double(state.range(1) & 2 ? state.range(0) : 0);
 }
-BENCHMARK(SnapAndFlatpakSoftware)->Arg(0)->Arg(20)->Unit(benchmark::kMillisecond);
+// n, then which: 1 snaps, 2 flatpaks, 3 both.
+BENCHMARK(SnapAndFlatpakSoftware)->Args({0, 3})->Args({20, 1})->Args({20, 2})->Args({20, 3})->Unit(benchmark::kMillisecond);
+
+// The readers alone, on the real files: a short and a long (translated) metainfo, a snap.yaml.
+void MetainfoReader(benchmark::State& state, const char* file)
+{
+    const std::string text = ReadText(fs::path(ASSETSCAN_TEST_DATA_DIR) / "hosts/apps/flatpak" / file);
+    for (auto _ : state) {
+        Metainfo info;
+        std::string error;
+        benchmark::DoNotOptimize(ParseMetainfo(text, info, error));
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
+}
+BENCHMARK_CAPTURE(MetainfoReader, spotify, "com.spotify.Client.appdata.xml")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(MetainfoReader, kcalc, "org.kde.kcalc.appdata.xml")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(MetainfoReader, signal, "org.signal.Signal.metainfo.xml")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(MetainfoReader, vscode, "com.visualstudio.code.metainfo.xml")->Unit(benchmark::kMicrosecond);
+
+void SnapYamlReader(benchmark::State& state)
+{
+    const std::string text = ReadText(fs::path(ASSETSCAN_TEST_DATA_DIR) / "hosts/apps/snap/firefox.yaml");
+    for (auto _ : state) {
+        SnapYaml yaml;
+        std::string error;
+        benchmark::DoNotOptimize(ParseSnapYaml(text, yaml, error));
+    }
+}
+BENCHMARK(SnapYamlReader)->Unit(benchmark::kMicrosecond);
 
 } // namespace

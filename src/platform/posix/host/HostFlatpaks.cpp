@@ -67,13 +67,11 @@ long long DaysFromCivil(long long year, long long month, long long day)
 
 // When a release was made, in seconds: its timestamp, else the day of its date (YYYY-MM-DD, maybe
 // followed by a time). None when it gives neither.
-std::optional<long long> ReleaseTime(const TiXmlElement& release)
+std::optional<long long> ReleaseTime(const std::string& timestamp, const std::string& releaseDate)
 {
-    if (const char* timestamp = release.Attribute("timestamp")) {
-        if (const std::optional<long long> seconds = Digits(Trimmed(timestamp)))
-            return seconds;
-    }
-    const std::string date = Trimmed(release.Attribute("date"));
+    if (const std::optional<long long> seconds = Digits(Trimmed(timestamp.c_str())))
+        return seconds;
+    const std::string date = Trimmed(releaseDate.c_str());
     if (date.size() < 10 || date[4] != '-' || date[7] != '-')
         return std::nullopt;
     const auto year = Digits(std::string_view(date).substr(0, 4));
@@ -82,6 +80,198 @@ std::optional<long long> ReleaseTime(const TiXmlElement& release)
     if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31)
         return std::nullopt;
     return DaysFromCivil(*year, *month, *day) * 86400;
+}
+
+bool StartsAt(const std::string& text, std::size_t at, const char* start)
+{
+    return text.compare(at, std::strlen(start), start) == 0;
+}
+
+std::size_t After(const std::string& text, std::size_t at, const char* end)
+{
+    const std::size_t found = text.find(end, at);
+    return found == std::string::npos ? text.size() : found + std::strlen(end);
+}
+
+// The metainfo without what the reader never looks at, so that TinyXML builds a few nodes
+// rather than thousands: the component's children other than its id, name, developer and
+// releases, translated elements and descriptions, wherever they stand. What is left out is
+// still checked for its tags' balance (each end tag closes the element it names). Empty error
+// when the text may be parsed. The tags are found as TinyXML finds them.
+// The attributes of a release element, as TinyXML would give them.
+struct Release {
+    std::string version;
+    std::string date;
+    std::string timestamp;
+};
+
+// An attribute value with its character and entity references resolved; none when one is not
+// a reference XML knows.
+std::optional<std::string> AttributeValue(std::string_view raw)
+{
+    std::string value;
+    for (std::size_t at = 0; at < raw.size(); ++at) {
+        if (raw[at] != '&') {
+            value += raw[at];
+            continue;
+        }
+        const std::size_t end = raw.find(';', at);
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view name = raw.substr(at + 1, end - at - 1);
+        static const std::pair<const char*, char> kEntities[] = {
+            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+        bool known = false;
+        for (const auto& [entity, character] : kEntities) {
+            if (name == entity) {
+                value += character;
+                known = true;
+            }
+        }
+        if (!known && name.size() > 1 && name[0] == '#') {
+            const bool hex = name[1] == 'x';
+            const std::string digits(name.substr(hex ? 2 : 1));
+            if (digits.empty() || digits.size() > 6 ||
+                digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+                return std::nullopt;
+            const unsigned long code = std::stoul(digits, nullptr, hex ? 16 : 10);
+            if (code == 0 || code > 0x10FFFF)
+                return std::nullopt;
+            // UTF-8 of the code point.
+            if (code < 0x80) {
+                value += char(code);
+            } else if (code < 0x800) {
+                value += char(0xC0 | code >> 6);
+                value += char(0x80 | (code & 0x3F));
+            } else if (code < 0x10000) {
+                value += char(0xE0 | code >> 12);
+                value += char(0x80 | (code >> 6 & 0x3F));
+                value += char(0x80 | (code & 0x3F));
+            } else {
+                value += char(0xF0 | code >> 18);
+                value += char(0x80 | (code >> 12 & 0x3F));
+                value += char(0x80 | (code >> 6 & 0x3F));
+                value += char(0x80 | (code & 0x3F));
+            }
+            known = true;
+        }
+        if (!known)
+            return std::nullopt;
+        at = end;
+    }
+    return value;
+}
+
+// The attributes of a start tag (the text between its name and its '>'); false when they are
+// not name="value" or name='value' pairs.
+bool ReadRelease(std::string_view attributes, Release& release)
+{
+    for (std::size_t at = 0;;) {
+        at = attributes.find_first_not_of(" \t\r\n/", at);
+        if (at == std::string_view::npos)
+            return true;
+        const std::size_t equals = attributes.find('=', at);
+        if (equals == std::string_view::npos)
+            return false;
+        std::string_view name = attributes.substr(at, equals - at);
+        while (!name.empty() && std::strchr(" \t\r\n", name.back()))
+            name.remove_suffix(1);
+        const std::size_t open = attributes.find_first_not_of(" \t\r\n", equals + 1);
+        if (open == std::string_view::npos || (attributes[open] != '"' && attributes[open] != '\''))
+            return false;
+        const std::size_t close = attributes.find(attributes[open], open + 1);
+        if (close == std::string_view::npos)
+            return false;
+        const std::optional<std::string> value = AttributeValue(attributes.substr(open + 1, close - open - 1));
+        if (!value)
+            return false;
+        if (name == "version")
+            release.version = *value;
+        else if (name == "date")
+            release.date = *value;
+        else if (name == "timestamp")
+            release.timestamp = *value;
+        at = close + 1;
+    }
+}
+
+std::string WithoutUnread(const std::string& text, std::string& error, std::vector<Release>& releases)
+{
+    static const std::set<std::string, std::less<>> kRead = {"id", "name", "developer", "developer_name", "releases"};
+    std::string kept;
+    std::vector<std::string> open;  // names of the open elements, as deep as the nesting bound
+    std::size_t copied = 0;         // the text up to here is in `kept`, or left out
+    std::size_t dropDepth = 0;      // while an element is left out: the depth it opened at
+    std::size_t dropStart = 0;
+    for (std::size_t at = text.find('<'); at < text.size(); at = text.find('<', at)) {
+        if (StartsAt(text, at, "<!--")) {
+            at = After(text, at + 4, "-->");
+        } else if (StartsAt(text, at, "<![CDATA[")) {
+            at = After(text, at + 9, "]]>");
+        } else if (StartsAt(text, at, "<!") || StartsAt(text, at, "<?")) {
+            at = After(text, at + 2, ">");
+        } else if (StartsAt(text, at, "</")) {
+            const std::size_t end = After(text, at + 2, ">");
+            const std::size_t nameEnd = text.find_first_of(" \t\r\n>", at + 2);
+            const std::string_view name(text.data() + at + 2, std::min(nameEnd, end) - at - 2);
+            if (open.empty() || open.back() != name) {
+                error = "not well-formed XML: </" + std::string(name) + "> closes no element of that name";
+                return {};
+            }
+            open.pop_back();
+            if (dropDepth && open.size() + 1 == dropDepth) {
+                kept.append(text, copied, dropStart - copied);
+                copied = end;
+                dropDepth = 0;
+            }
+            at = end;
+        } else {
+            char quote = 0;
+            std::size_t end = at + 1;
+            for (; end < text.size(); ++end) {
+                const char c = text[end];
+                if (quote)
+                    quote = c == quote ? 0 : quote;
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+            }
+            const std::size_t nameEnd = std::min(text.find_first_of(" \t\r\n/>", at + 1), end);
+            const std::string name = text.substr(at + 1, nameEnd - at - 1);
+            const std::string_view tag(text.data() + at, std::min(end, text.size()) - at);
+            const bool empty = end < text.size() && text[end - 1] == '/';
+            const bool translated = tag.find("xml:lang") != std::string_view::npos &&
+                                    tag.find("xml:lang=\"C\"") == std::string_view::npos;
+            // Releases are read here: an app may list hundreds, each a node TinyXML would build.
+            const bool release = !dropDepth && name == "release" && open.size() == 2 && open.back() == "releases";
+            if (release && !ReadRelease(tag.substr(std::min(tag.size(), nameEnd - at)), releases.emplace_back())) {
+                error = "not well-formed XML: the attributes of a release";
+                return {};
+            }
+            const bool unread =
+                (open.size() == 1 && !kRead.count(name)) || translated || name == "description" || release;
+            if (!dropDepth && unread && !open.empty()) {
+                if (empty) {
+                    kept.append(text, copied, at - copied);
+                    copied = end + 1;
+                } else {
+                    dropDepth = open.size() + 1;
+                    dropStart = at;
+                }
+            }
+            if (!empty)
+                open.push_back(name);
+            at = end + 1;
+        }
+    }
+    if (!open.empty()) {
+        error = "not well-formed XML: <" + open.back() + "> is never closed";
+        return {};
+    }
+    if (copied < text.size())
+        kept.append(text, copied, std::string::npos);
+    return kept;
 }
 
 std::u16string Wide(std::string_view utf8)
@@ -268,8 +458,12 @@ bool ParseMetainfo(const std::string& text, Metainfo& info, std::string& error)
     error = HD_TooComplexToParse(text, kMetainfoNesting, kMetainfoAttributes);
     if (!error.empty())
         return false;
+    std::vector<Release> releases;
+    const std::string read = WithoutUnread(text, error, releases);
+    if (!error.empty())
+        return false;
     TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    document.Parse(read.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error()) {
         error = "not well-formed XML (line " + std::to_string(document.ErrorRow()) + ", column " +
                 std::to_string(document.ErrorCol()) + "): " + document.ErrorDesc();
@@ -291,13 +485,14 @@ bool ParseMetainfo(const std::string& text, Metainfo& info, std::string& error)
     // to any with one; of equal times, the first in the document wins.
     std::optional<long long> newest;
     bool found = false;
-    const TiXmlElement* releases = component->FirstChildElement("releases");
-    for (const TiXmlElement* release = releases ? releases->FirstChildElement("release") : nullptr; release;
-         release = release->NextSiblingElement("release")) {
-        const std::string version = Trimmed(release->Attribute("version"));
+    // Only the releases of the component that was read (the first of a collection).
+    if (component != document.RootElement() || !component->FirstChildElement("releases"))
+        releases.clear();
+    for (const Release& release : releases) {
+        const std::string version = Trimmed(release.version.c_str());
         if (version.empty())
             continue;
-        const std::optional<long long> time = ReleaseTime(*release);
+        const std::optional<long long> time = ReleaseTime(release.timestamp, release.date);
         if (!found || (time && (!newest || *time > *newest))) {
             info.version = version;
             newest = time;
