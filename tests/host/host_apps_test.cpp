@@ -140,7 +140,17 @@ TEST(HostApps, MetainfoGivesTheUntranslatedNameAndTheNewestRelease)
          "<release version=\"1\"/></releases></component>", {"a", "", "2", ""}, nullptr},
         {"an ISO date with a time", "<component><id>a</id><releases><release version=\"1\" date=\"2019-01-01\"/>"
          "<release version=\"2\" date=\"2019-01-02T10:00:00Z\"/></releases></component>", {"a", "", "2", ""}, nullptr},
+        {"a release's references and single quotes",
+         "<component><id>a</id><name xml:lang=\"C\">A</name><releases><release version='1.0&#x2B;git&amp;b' "
+         "date=\"2024-01-01\"/></releases></component>", {"a", "A", "1.0+git&b", ""}, nullptr},
         {"not well-formed", "<component><id>a</id><name>A</component>", {}, "not well-formed XML"},
+        {"not well-formed where nothing is read", "<component><id>a</id><description><p>x</description></component>",
+         {}, "not well-formed XML"},
+        {"a release's attribute without quotes",
+         "<component><id>a</id><releases><release version=1.0/></releases></component>", {}, "not well-formed XML"},
+        {"an unknown reference in a release",
+         "<component><id>a</id><releases><release version=\"&nbsp;\"/></releases></component>", {}, "not well-formed XML"},
+        {"never closed", "<component><id>a</id>", {}, "not well-formed XML"},
         {"deeply nested", deep, {}, "elements nested deeper than 32 levels"},
         {"an element of many attributes", attributes, {}, "an element with more than 64 attributes"},
         {"no component", "<?xml version=\"1.0\"?><application><id>a</id></application>", {}, "no component element"},
