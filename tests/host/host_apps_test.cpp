@@ -257,6 +257,22 @@ TEST(HostApps, SnapsOfAHost)
     EXPECT_EQ(Lines(log, tree.Dir()), expected);
 }
 
+// Ubuntu's firefox package only installs the snap: one item, with the version of the snap that
+// runs and the package's maintainer.
+TEST(HostApps, ASnapBehindATransitionalPackageIsOneItemOfTheSnapsVersion)
+{
+    TempDir tree;
+    WriteFile(tree.Path() / "var/lib/dpkg/status",
+              "Package: firefox\nStatus: install ok installed\nArchitecture: amd64\n"
+              "Maintainer: Ubuntu Mozilla Team <ubuntu-mozillateam@lists.ubuntu.com>\nVersion: 1:1snap1-0ubuntu5\n");
+    AddSnap(tree.Path(), "firefox", "5000", Snap("firefox"));
+    CCapturingDebugger log;
+    CSoftware software(new CHostInstaller(tree.Dir(), log), 28591);
+    EXPECT_TRUE(software.ScanMsiForSoftware());
+    EXPECT_EQ(Software(software), "<software><item Manufacturer=\"Ubuntu Mozilla Team &lt;ubuntu-mozillateam@lists.ubuntu.com&gt;\" "
+                                  "Version=\"133.0.3-1\" InstallState=\"5\">firefox</item></software>");
+}
+
 // A host without snapd has nothing to say about snaps.
 TEST(HostApps, NoSnapdNoFlatpakNoLines)
 {
