@@ -373,10 +373,9 @@ std::optional<CHostInstaller::Product> ReadApp(const fs::path& branch, const std
 void ReadInstallation(const fs::path& installation, CDebugger& log, std::vector<CHostInstaller::Product>& products)
 {
     const fs::path apps = installation / "app";
+    // Runtimes and extensions (GL drivers, .Locale and .Debug data) stand below runtime/; any
+    // below app/ is told apart by its metadata.
     for (const std::string& id : Entries(apps, log)) {
-        // Locale and debug data are runtimes of their own; they never stand below app/.
-        if (id.size() > 7 && (id.compare(id.size() - 7, 7, ".Locale") == 0 || id.compare(id.size() - 6, 6, ".Debug") == 0))
-            continue;
         for (const std::string& arch : Entries(apps / id, log)) {
             for (const std::string& branch : Entries(apps / id / arch, log)) {
                 if (std::optional<CHostInstaller::Product> product = ReadApp(apps / id / arch / branch, id, log))
