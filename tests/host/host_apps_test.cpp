@@ -216,6 +216,7 @@ TEST(HostApps, SnapsOfAHost)
     WriteFile(sequence / "offline.json", record("offline", {"31", "33"}, "33"));
     WriteFile(sequence / "removed.json", "{\"sequence\":[],\"current\":\"unset\"}");
     WriteFile(sequence / "garbage.json", "{\"sequence\":[{\"name\":\"garbage\",");
+    WriteFile(sequence / "deep.json", "{\"sequence\":" + std::string(1000000, '['));
     WriteFile(root / "var/lib/snapd/state.json",
               "{\"data\":{\"auth\":{\"users\":[]},\"snaps\":{"
               "\"core20\":{\"type\":\"base\",\"sequence\":[{\"name\":\"core20\",\"revision\":\"2434\"}],"
@@ -245,6 +246,7 @@ TEST(HostApps, SnapsOfAHost)
               "<item Version=\"3.0.20-1-g2617de71b6\" InstallState=\"5\">vlc</item>"
               "</software>");
     const std::vector<std::string> expected = {
+        "CHostInstaller cannot read /var/lib/snapd/sequence/deep.json: not valid JSON (at byte 76)",
         "CHostInstaller cannot read /var/lib/snapd/sequence/garbage.json: not valid JSON (at byte 31)",
         "CHostInstaller cannot read /snap/broken/current/meta/snap.yaml: line 2: an unterminated quote as version",
         "CHostInstaller cannot read /snap/dangling/current/meta/snap.yaml: No such file or directory",

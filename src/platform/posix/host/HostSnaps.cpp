@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -474,14 +475,18 @@ std::vector<CHostInstaller::Product> ReadSnapProducts(const std::string& root, C
                 snap.revision = current;
         }
     }
+    std::vector<fs::path> sequences;
     for (fs::directory_iterator entry(snapd / "sequence", error), end; !error && entry != end; entry.increment(error)) {
-        if (entry->path().extension() != ".json")
-            continue;
-        const std::optional<Json> sequence = ReadJson(entry->path(), {}, log);
+        if (entry->path().extension() == ".json")
+            sequences.push_back(entry->path());
+    }
+    std::sort(sequences.begin(), sequences.end());
+    for (const fs::path& path : sequences) {
+        const std::optional<Json> sequence = ReadJson(path, {}, log);
         const std::string current = sequence ? CurrentRevision(*sequence) : std::string();
         if (current.empty())
             continue;
-        SnapRecord& snap = snaps[entry->path().stem().string()];
+        SnapRecord& snap = snaps[path.stem().string()];
         if (snap.revision.empty())
             snap.revision = current;
     }
