@@ -1,6 +1,7 @@
 #include "platform/posix/snapshot/SnapshotWmi.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "diagnostics/CDebugger.h"
@@ -179,11 +180,17 @@ void CSnapshotWmi::Load(const std::string& bytes, const std::string& file, const
     finish();
     // Every instance answers each property of the dump: one of another subclass reads as NULL.
     if (orders.size() > 1) {
+        // By folded name: a dump of all devices has hundreds of instances and properties.
+        std::map<std::u16string, std::size_t> position;
+        for (std::size_t k = 0; k < names.size(); ++k)
+            position.emplace(FoldName(names[k]), k);
         for (CWqlInstance& each : instances) {
-            for (const std::u16string& property : names) {
-                if (std::none_of(each.begin(), each.end(),
-                                 [&](const auto& entry) { return SameName(entry.first, property); }))
-                    each.emplace_back(property, CWmiValue::Null());
+            std::vector<bool> present(names.size());
+            for (const auto& entry : each)
+                present[position.at(FoldName(entry.first))] = true;
+            for (std::size_t k = 0; k < names.size(); ++k) {
+                if (!present[k])
+                    each.emplace_back(names[k], CWmiValue::Null());
             }
         }
         m_notes.push_back(file + ": the dump of " + Utf8(className) + " mixes " + std::to_string(orders.size()) +
