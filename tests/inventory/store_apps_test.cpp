@@ -145,7 +145,7 @@ public:
 
     // The Store-apps step on a new machine record whose list holds `before`; the list as
     // "name version" lines.
-    std::vector<std::string> Run(const std::vector<SoftwareItem>& before = {})
+    std::vector<std::string> Scan(const std::vector<SoftwareItem>& before = {})
     {
         log.Clear();
         CSettings* settings =
@@ -401,7 +401,7 @@ TEST_F(StoreAppsTest, WhatIsListed)
         SCOPED_TRACE(c.what);
         StoreMachine fresh;
         c.layout(fresh);
-        EXPECT_EQ(fresh.Run(), c.listed);
+        EXPECT_EQ(fresh.Scan(), c.listed);
     }
 }
 
@@ -410,7 +410,7 @@ TEST_F(StoreAppsTest, AnAppWithAnUninstallEntryOfItsNameIsListedOnce)
     StoreEntry(kAlice, kTeams);
     Installed(kTeams);
     const std::vector<std::string> listed =
-        Run({SoftwareItem(CWString("microsoft teams"), CWString("24.1"), CWString("20240102000000.000000-000"))});
+        Scan({SoftwareItem(CWString("microsoft teams"), CWString("24.1"), CWString("20240102000000.000000-000"))});
     EXPECT_EQ(listed, (std::vector<std::string>{"microsoft teams 24.1"}));
 }
 
@@ -428,7 +428,7 @@ TEST_F(StoreAppsTest, LogsEachSourceAndEachPackageSkipped)
     StoreEntry("Applications", kUnresolved);
     StoreEntry("InboxApplications", kTerminalScale);
 
-    Run();
+    Scan();
 
     EXPECT_EQ(StepLines(), (std::vector<std::string>{
                                "StateRepository cache: 2 packages, 1 user",
@@ -450,7 +450,7 @@ TEST_F(StoreAppsTest, AnUnexpectedCacheCostsOneLineAndTheOtherSourcesStand)
     StoreEntry(kAlice, kTeams, false);
     Installed(kTeams);
 
-    EXPECT_EQ(Run(), (std::vector<std::string>{"Microsoft Teams 24004.1307.2669.7070"}));
+    EXPECT_EQ(Scan(), (std::vector<std::string>{"Microsoft Teams 24004.1307.2669.7070"}));
     const std::vector<std::string> lines = StepLines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "StateRepository cache: 0 packages, 0 users");
@@ -460,7 +460,7 @@ TEST_F(StoreAppsTest, AnUnexpectedCacheCostsOneLineAndTheOtherSourcesStand)
 
 TEST_F(StoreAppsTest, NoSourceNoLinesButAbsence)
 {
-    EXPECT_TRUE(Run().empty());
+    EXPECT_TRUE(Scan().empty());
     EXPECT_EQ(StepLines(), (std::vector<std::string>{"StateRepository cache: absent", "AppxAllUserStore: absent",
                                                      "loaded Classes hives: 0 packages, 0 users"}));
     EXPECT_EQ(folders.state->opens, 0);
@@ -472,9 +472,9 @@ TEST_F(StoreAppsTest, LoggingOnOrOffChangesNothing)
     CachePackage("1", kTeams);
     CacheRegistration("2", 1, 1);
     Installed(kTeams);
-    const std::vector<std::string> loggedOff = Run();
+    const std::vector<std::string> loggedOff = Scan();
     ClassesEntry(kAlice, kTeams);
-    EXPECT_EQ(Run(), loggedOff);
+    EXPECT_EQ(Scan(), loggedOff);
     ASSERT_EQ(loggedOff.size(), 1u);
 }
 
@@ -502,7 +502,7 @@ TEST_F(StoreAppsTest, NamesAreAskedInTheMachinesLanguageThenEnglish)
          [&](CFakeRegistry& r) {
              r.SetString(kView64, HKEY_LOCAL_MACHINE, kNls, "InstallLanguage", "0409");
              r.SetValue(kView64, HKEY_LOCAL_MACHINE, kMui, "PreferredUILanguages", REG_MULTI_SZ,
-                        std::string("f\0r\0-\0F\0R\0\0\0\0\0", 14));
+                        std::string("fr-FR\0de-DE\0\0", 13));  // the fake keeps text narrow
          },
          {"fr-FR", "en-US"}},
         {"English installed", [&](CFakeRegistry& r) { r.SetString(kView64, HKEY_LOCAL_MACHINE, kNls, "InstallLanguage", "0409"); },
