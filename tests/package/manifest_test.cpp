@@ -29,6 +29,8 @@ TEST(FullName, MatchesRealPackages)
          "Microsoft.Windows.CloudExperienceHost_10.0.17763.1_neutral_neutral_cw5n1h2txyewy"},
         {{"ZeptoLabUKLimited.CutTheRope", "CN=9F84FC0F-E616-49FF-9410-D8AC6DAE95F7", "1.1.0.31", "x86", ""},
          "ZeptoLabUKLimited.CutTheRope_1.1.0.31_x86__sq9zxnwrk84pj"},
+        {{"FrenchFry.Cover", "CN=1757DE86-DE17-41EA-A432-8076A0823AA7", "3.17.1.0", "x64", ""},
+         "FrenchFry.Cover_3.17.1.0_x64__a3mvwcjazefp4"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(package::FullName(c.identity), c.fullName);
