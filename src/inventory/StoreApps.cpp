@@ -630,13 +630,13 @@ std::vector<SoftwareItem> HD_ListStoreApps(const std::vector<StorePackageRecord>
         HD_GetWatchDog().Heartbeat();
         if (!SplitFullName(record.fullName, parts))
             continue;  // no package full name
-        // Kind: the cache's type, else what the full name shows (a bundle's resource id is "~").
+        // Kind: the cache's type, else the manifest's (a bundle shows in its full name: its
+        // resource id is "~"; other resource ids, "neutral" among them, tell nothing).
         if (record.typeKnown && (record.type & StorePackageRecord::kFramework)) {
             ++frameworks;
             continue;
         }
-        if ((record.typeKnown && (record.type & StorePackageRecord::kResource)) ||
-            (!record.typeKnown && !parts[3].empty() && parts[3] != u"~")) {
+        if (record.typeKnown && (record.type & StorePackageRecord::kResource)) {
             ++resources;
             continue;
         }

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "config/CSettings.h"
 #include "document/CMachine.h"
+#include "foundation/CodePages.h"
 #include "inventory/CInventorySteps.h"
 #include "inventory/CMachineIdentity.h"
 #include "inventory/CSoftware.h"
@@ -78,6 +81,7 @@ struct App {
                "    <PublisherDisplayName>Microsoft Corporation</PublisherDisplayName>\r\n"
                "    <Logo>Assets\\StoreLogo.png</Logo>\r\n" +
                (framework ? "    <Framework>true</Framework>\r\n" : "") +
+               (resourceId.compare(0, 6, "split.") == 0 ? "    <ResourcePackage>true</ResourcePackage>\r\n" : "") +
                "  </Properties>\r\n"
                "</Package>\r\n";
     }
@@ -277,7 +281,7 @@ TEST_F(StoreAppsTest, WhatIsListed)
              }
          },
          {}},
-        {"a framework known by its manifest only, a resource package by its full name",
+        {"a framework and a resource package known by their manifests only",
          [](StoreMachine& r) {
              r.StoreEntry(kAlice, kVCLibs);
              r.Installed(kVCLibs);
@@ -426,13 +430,14 @@ TEST_F(StoreAppsTest, LogsEachSourceAndEachPackageSkipped)
     Installed(kTerminalNewer, kTerminal.Folder());
     StoreEntry(kBob, kSpotify);  // no folder
     StoreEntry("Applications", kUnresolved);
-    StoreEntry("InboxApplications", kTerminalScale);
+    StoreEntry(kBob, kTerminalScale);
+    Installed(kTerminalScale);
 
     Scan();
 
     EXPECT_EQ(StepLines(), (std::vector<std::string>{
                                "StateRepository cache: 2 packages, 1 user",
-                               "AppxAllUserStore: 2 packages, 1 user",
+                               "AppxAllUserStore: 3 packages, 1 user",
                                "loaded Classes hives: 0 packages, 0 users",
                                "skipped " + kTerminal.FullName() + ": manifest names " + kTerminalNewer.FullName(),
                                "skipped " + kSpotify.FullName() + ": install folder missing",
@@ -514,5 +519,43 @@ TEST_F(StoreAppsTest, NamesAreAskedInTheMachinesLanguageThenEnglish)
         c.layout(fresh);
         std::unique_ptr<CWinRegWrapper> wrapper(fresh.NewWrapper());
         EXPECT_EQ(HD_StoreAppLanguages(*wrapper), c.languages);
+    }
+}
+
+// A real index holding Japanese and English texts (Smart Previewer's resources.pri, see
+// tests/data/packages/SOURCES.md) behind a manifest naming one of them: the machine's language
+// picks the name.
+TEST_F(StoreAppsTest, NamesInTheMachinesLanguage)
+{
+    std::ifstream in(std::string(ASSETSCAN_TEST_DATA_DIR) + "/packages/smartpreviewer/resources.pri", std::ios::binary);
+    const std::string index((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(index.empty());
+    const App previewer{"SoushiAtsumi.SmartPreviewer", "1.4.0.0", "ms-resource:Description", "neutral", "CN=C"};
+    const struct {
+        const char* installLanguage;
+        const char* nameStarts;
+    } cases[] = {
+        {"0411", "\xE3\x81\x93\xE3\x81\xAE"},  // Japanese
+        {"0409", "This extension"},
+        {"0407", "This extension"},  // no German: English next
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.installLanguage);
+        StoreMachine machine;
+        machine.registry.SetString(kView64, HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Nls\\Language",
+                                   "InstallLanguage", c.installLanguage);
+        machine.StoreEntry(kAlice, previewer);
+        machine.Installed(previewer);
+        machine.folders.SetFile(previewer.Folder(), "resources.pri", index);
+        // The items themselves: the document's code page has no Japanese.
+        std::unique_ptr<CWinRegWrapper> wrapper(machine.registry.NewWrapper());
+        CStoreAppSources sources(nullptr, new FakePackageFolders(machine.folders.state));
+        const std::vector<SoftwareItem> items =
+            HD_ListStoreApps(HD_ReadStorePackages(*wrapper, machine.log), sources, HD_StoreAppLanguages(*wrapper),
+                             HD_WindowsDirectory(*wrapper), machine.log);
+        ASSERT_EQ(items.size(), 1u);
+        std::string name;
+        HD_PortableWideToMultiByte(HD_CP_UTF8, items[0].GetName().GetWideString(), '?', name);
+        EXPECT_EQ(name.rfind(c.nameStarts, 0), 0u) << name;
     }
 }
