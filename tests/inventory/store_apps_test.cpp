@@ -90,6 +90,7 @@ struct App {
 const App kTerminal{"Microsoft.WindowsTerminal", "1.18.3181.0", "Windows Terminal"};
 const App kTerminalNewer{"Microsoft.WindowsTerminal", "1.19.10573.0", "Windows Terminal"};
 const App kTeams{"MSTeams", "24004.1307.2669.7070", "Microsoft Teams"};
+const App kTeamsUpdate{"MSTeams", "24124.2315.2911.3357", "Microsoft Teams"};
 const App kSpotify{"SpotifyAB.SpotifyMusic", "1.229.419.0", "Spotify Music", "x86",
                    "CN=5E6D9A4B-2B9C-4FE8-9A8F-2F5C0E1E8C39"};
 const App kVCLibs{"Microsoft.VCLibs.140.00", "14.0.33519.0", "Microsoft Visual C++ 2015 UWP Runtime Package", "x64",
@@ -432,15 +433,22 @@ TEST_F(StoreAppsTest, LogsEachSourceAndEachPackageSkipped)
     StoreEntry("Applications", kUnresolved);
     StoreEntry(kBob, kTerminalScale);
     Installed(kTerminalScale);
+    const std::string broken = "<Package><Identity Name=\"MSTeams\"><Properties>";  // cut short
+    StoreEntry(kAlice, kTeamsUpdate);
+    folders.SetFile(kTeamsUpdate.Folder(), "AppxManifest.xml", broken);
+    package::PackageManifest manifest;
+    std::string reason;
+    ASSERT_FALSE(package::ParseManifest(broken, manifest, reason));
 
     Scan();
 
     EXPECT_EQ(StepLines(), (std::vector<std::string>{
                                "StateRepository cache: 2 packages, 1 user",
-                               "AppxAllUserStore: 3 packages, 1 user",
+                               "AppxAllUserStore: 4 packages, 2 users",
                                "loaded Classes hives: 0 packages, 0 users",
                                "skipped " + kTerminal.FullName() + ": manifest names " + kTerminalNewer.FullName(),
                                "skipped " + kSpotify.FullName() + ": install folder missing",
+                               "skipped " + kTeamsUpdate.FullName() + ": manifest unreadable (AppxManifest.xml: " + reason + ")",
                                "listed 1 app",
                                "left out: 1 frameworks, 1 resource packages, 0 system apps, 1 provisioned only",
                            }));
