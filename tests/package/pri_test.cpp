@@ -83,6 +83,9 @@ TEST(PriFile, FindsCandidatesByTheirWholePath)
         {"cloudexperiencehost-26100/pris/resources.de-DE.pri", "Resources/appDescription", {{"DE-DE", "Ihr Konto"}}},
         {"cloudexperiencehost-26100/pris/resources.de-DE.pri", "Resources/PublisherDisplayName",
          {{"DE-DE", "E-Mail, Telefon oder Skype"}}},
+        // Four regions of English; whitespace as stored (only en-GB's text lacks the trailing blank).
+        {"cover/resources.pri", "Callisto/Resources/XHoursAgo_2To4",
+         {{"EN-ZA", "{0} hours ago "}, {"EN-US", "{0} hours ago "}, {"EN-GB", "{0} hours ago"}, {"EN", "{0} hours ago "}}},
         // Languages stored in lower case, the default's score highest.
         {"smartpreviewer/resources.pri", "Resources/Description",
          {{"ja-jp", "\xE3\x81\x93\xE3\x81\xAE\xE6\x8B\xA1\xE5\xBC\xB5\xE6\xA9\x9F\xE8\x83\xBD\xE3\x81\xAF"

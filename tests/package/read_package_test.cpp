@@ -85,8 +85,9 @@ TEST(ReadPackage, ResolvesEveryFormOfReference)
         ASSERT_TRUE(info.manifestRead) << c.reference;
         EXPECT_EQ(info.whole, c.name != nullptr) << c.reference << ": " << info.problem;
         EXPECT_EQ(info.manifest.displayName, c.name ? c.name : "Contoso Pad") << c.reference;
-        if (!c.name)
+        if (!c.name) {
             EXPECT_NE(info.problem.find("DisplayName"), std::string::npos) << info.problem;
+        }
     }
 }
 
@@ -114,6 +115,26 @@ TEST(ReadPackage, PicksTheLanguageFromOneIndex)
         const package::PackageInfo info = package::ReadPackage(files, c.languages);
         EXPECT_TRUE(info.whole) << c.languages[0] << ": " << info.problem;
         EXPECT_EQ(info.manifest.displayName.rfind(c.starts, 0), 0u) << c.languages[0] << ": " << info.manifest.displayName;
+    }
+}
+
+// A real text stored for four regions of English, en-GB's without the trailing blank the others
+// have: the region asked for decides, and the blank is kept.
+TEST(ReadPackage, KeepsTheRegionsTextAsStored)
+{
+    struct Case {
+        const char* language;
+        const char* name;
+    };
+    const Case cases[] = {{"en-GB", "{0} hours ago"}, {"en-US", "{0} hours ago "}, {"en-IE", "{0} hours ago "}};
+    for (const Case& c : cases) {
+        MemoryFiles files = RealPackage("cover");
+        files.files["AppxManifest.xml"] =
+            "<Package><Identity Name=\"A\" Publisher=\"CN=C\" Version=\"1.0.0.0\"/><Properties>"
+            "<DisplayName>ms-resource:Callisto/Resources/XHoursAgo_2To4</DisplayName></Properties></Package>";
+        const package::PackageInfo info = package::ReadPackage(files, {c.language});
+        EXPECT_TRUE(info.whole) << c.language << ": " << info.problem;
+        EXPECT_EQ(info.manifest.displayName, c.name) << c.language;
     }
 }
 
