@@ -1,0 +1,306 @@
+#include "package/PackageReader.h"
+
+#include <tinyxml.h>
+
+#include <cstring>
+
+#include "package/PackageText.h"
+#include "package/Sha256.h"
+
+namespace package {
+namespace {
+
+// A manifest is a few KB; the largest seen are tens of KB.
+const size_t kManifestLimit = 2 * 1024 * 1024;
+// TinyXML recurses once per level and compares each attribute with the ones before it.
+const size_t kMaxNesting = 64;
+const size_t kMaxAttributes = 256;
+
+size_t After(std::string_view text, size_t at, std::string_view end)
+{
+    const size_t found = text.find(end, at);
+    return found == std::string_view::npos ? text.size() : found + end.size();
+}
+
+bool StartsAt(std::string_view text, size_t at, std::string_view start)
+{
+    return text.substr(at, start.size()) == start;
+}
+
+// Why TinyXML must not see the text (elements nested too deep, or too many attributes), found
+// as TinyXML finds tags; empty when it may. Linear in the text.
+std::string TooComplexToParse(std::string_view text)
+{
+    size_t depth = 0;
+    for (size_t at = text.find('<'); at < text.size(); at = text.find('<', at)) {
+        if (StartsAt(text, at, "<!--")) {
+            at = After(text, at + 4, "-->");
+        } else if (StartsAt(text, at, "<![CDATA[")) {
+            at = After(text, at + 9, "]]>");
+        } else if (StartsAt(text, at, "<!") || StartsAt(text, at, "<?")) {
+            at = After(text, at + 2, ">");
+        } else if (StartsAt(text, at, "</")) {
+            depth -= depth > 0 ? 1 : 0;
+            at = After(text, at + 2, ">");
+        } else {
+            char quote = 0;
+            size_t attributes = 0;
+            size_t end = at + 1;
+            for (; end < text.size(); ++end) {
+                const char c = text[end];
+                if (quote) {
+                    quote = c == quote ? 0 : quote;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=') {
+                    ++attributes;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (attributes > kMaxAttributes)
+                return "an element with more than " + std::to_string(kMaxAttributes) + " attributes";
+            if ((end >= text.size() || text[end - 1] != '/') && ++depth > kMaxNesting)
+                return "elements nested deeper than " + std::to_string(kMaxNesting) + " levels";
+            at = end + 1;
+        }
+    }
+    return std::string();
+}
+
+// The element's name without its namespace prefix.
+std::string_view LocalName(const TiXmlElement& element)
+{
+    std::string_view name = element.Value();
+    const size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+const TiXmlElement* Child(const TiXmlElement& parent, std::string_view name)
+{
+    for (const TiXmlElement* child = parent.FirstChildElement(); child; child = child->NextSiblingElement())
+        if (LocalName(*child) == name)
+            return child;
+    return nullptr;
+}
+
+std::string Trim(std::string_view text)
+{
+    const char* space = " \t\r\n";
+    const size_t first = text.find_first_not_of(space);
+    if (first == std::string_view::npos)
+        return std::string();
+    return std::string(text.substr(first, text.find_last_not_of(space) - first + 1));
+}
+
+std::string ChildText(const TiXmlElement& parent, std::string_view name)
+{
+    const TiXmlElement* child = Child(parent, name);
+    if (!child)
+        return std::string();
+    std::string text;
+    for (const TiXmlNode* node = child->FirstChild(); node; node = node->NextSibling())
+        if (const TiXmlText* part = node->ToText())
+            text += part->Value();
+    return CleanUtf8(Trim(text));
+}
+
+bool ChildIsTrue(const TiXmlElement& parent, std::string_view name)
+{
+    return EqualNoCase(ChildText(parent, name), "true");
+}
+
+std::string Attribute(const TiXmlElement& element, const char* name)
+{
+    const char* value = element.Attribute(name);
+    return value ? CleanUtf8(Trim(value)) : std::string();
+}
+
+// The manifest as UTF-8: a UTF-16 manifest (with its byte order mark) is converted.
+std::string ManifestText(std::string_view bytes)
+{
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        std::string text = Utf16LeToUtf8(bytes.substr(2));
+        // The declaration still says UTF-16; TinyXML is told the encoding instead.
+        return text;
+    }
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    return std::string(bytes);
+}
+
+}  // namespace
+
+const char* KindName(PackageKind kind)
+{
+    switch (kind) {
+    case PackageKind::Main:
+        return "main";
+    case PackageKind::Framework:
+        return "framework";
+    case PackageKind::Resource:
+        return "resource";
+    case PackageKind::Bundle:
+        return "bundle";
+    }
+    return "main";
+}
+
+std::string PublisherId(std::string_view publisher)
+{
+    const std::string utf16 = Utf8ToUtf16Le(publisher);
+    Sha256 sha;
+    sha.Update(utf16.data(), utf16.size());
+    const std::array<uint8_t, 32> digest = sha.Final();
+    // 64 bits and one zero bit: 65 bits, 13 groups of 5.
+    static const char kCrockford[] = "0123456789abcdefghjkmnpqrstvwxyz";
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits = bits << 8 | digest[i];
+    std::string id;
+    for (int group = 0; group < 13; ++group) {
+        const int shift = 64 - 5 * (group + 1);  // negative for the last group, which holds the zero bit
+        const unsigned value = shift >= 0 ? unsigned(bits >> shift) & 31 : unsigned(bits << -shift) & 31;
+        id += kCrockford[value];
+    }
+    return id;
+}
+
+std::string FullName(const PackageIdentity& identity)
+{
+    return identity.name + '_' + identity.version + '_' + identity.architecture + '_' + identity.resourceId + '_' +
+           PublisherId(identity.publisher);
+}
+
+bool ParseManifest(std::string_view bytes, PackageManifest& manifest, std::string& reason)
+{
+    manifest = PackageManifest();
+    if (bytes.size() > kManifestLimit) {
+        reason = "the manifest is larger than " + std::to_string(kManifestLimit) + " bytes";
+        return false;
+    }
+    const std::string text = ManifestText(bytes);
+    const std::string complex = TooComplexToParse(text);
+    if (!complex.empty()) {
+        reason = "the manifest has " + complex;
+        return false;
+    }
+    TiXmlDocument document;
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    const TiXmlElement* root = document.RootElement();
+    if (document.Error() || !root) {
+        reason = std::string("the manifest is not well-formed XML: ") + document.ErrorDesc();
+        return false;
+    }
+    const std::string_view rootName = LocalName(*root);
+    const bool bundle = rootName == "Bundle";
+    if (!bundle && rootName != "Package") {
+        reason = "the manifest's root element is " + std::string(rootName).substr(0, 64) + ", not Package or Bundle";
+        return false;
+    }
+    const TiXmlElement* identity = Child(*root, "Identity");
+    if (!identity) {
+        reason = "the manifest has no Identity";
+        return false;
+    }
+    PackageIdentity& id = manifest.identity;
+    id.name = Attribute(*identity, "Name");
+    id.publisher = Attribute(*identity, "Publisher");
+    id.version = Attribute(*identity, "Version");
+    const std::string architecture = LowerAscii(Attribute(*identity, "ProcessorArchitecture"));
+    if (!architecture.empty())
+        id.architecture = architecture;
+    id.resourceId = Attribute(*identity, "ResourceId");
+    // Windows names a bundle with the resource id "~".
+    if (bundle && id.resourceId.empty())
+        id.resourceId = "~";
+    if (id.name.empty() || id.publisher.empty() || id.version.empty()) {
+        reason = "the manifest's Identity lacks its Name, Publisher or Version";
+        return false;
+    }
+    if (bundle) {
+        manifest.kind = PackageKind::Bundle;
+    } else if (const TiXmlElement* properties = Child(*root, "Properties")) {
+        manifest.displayName = ChildText(*properties, "DisplayName");
+        manifest.publisherDisplayName = ChildText(*properties, "PublisherDisplayName");
+        if (ChildIsTrue(*properties, "Framework"))
+            manifest.kind = PackageKind::Framework;
+        else if (ChildIsTrue(*properties, "ResourcePackage"))
+            manifest.kind = PackageKind::Resource;
+    }
+    return true;
+}
+
+namespace {
+
+const char kManifestPath[] = "AppxManifest.xml";
+const char kBundleManifestPath[] = "AppxMetadata/AppxBundleManifest.xml";
+
+bool StartsWithNoCase(std::string_view text, std::string_view start)
+{
+    return text.size() >= start.size() && EqualNoCase(text.substr(0, start.size()), start);
+}
+
+std::string NameFallback(const PackageIdentity& identity)
+{
+    std::string name = identity.name;
+    for (char& c : name)
+        if (c == '.')
+            c = ' ';
+    return name;
+}
+
+void NoteProblem(PackageInfo& info, const std::string& problem)
+{
+    if (info.whole) {
+        info.whole = false;
+        info.problem = problem;
+    }
+}
+
+}  // namespace
+
+PackageInfo ReadPackage(PackageFiles& files, const std::vector<std::string>& languages)
+{
+    (void)languages;
+    PackageInfo info;
+    std::string bytes;
+    std::string reason;
+    std::string path = kManifestPath;
+    if (!files.Read(path, kManifestLimit, bytes, reason)) {
+        std::string bundleReason;
+        path = kBundleManifestPath;
+        if (!files.Read(path, kManifestLimit, bytes, bundleReason)) {
+            info.whole = false;
+            info.problem = std::string(kManifestPath) + ": " + reason;
+            return info;
+        }
+    }
+    if (!ParseManifest(bytes, info.manifest, reason)) {
+        info.manifest = PackageManifest();
+        info.whole = false;
+        info.problem = path + ": " + reason;
+        return info;
+    }
+    info.manifestRead = true;
+    info.fullName = FullName(info.manifest.identity);
+
+    PackageManifest& manifest = info.manifest;
+    auto resolve = [&](std::string& name, const std::string& fallback, const char* what) {
+        if (StartsWithNoCase(name, "ms-resource:")) {
+            NoteProblem(info, std::string(what) + " " + name + " was not resolved");
+            name = fallback;
+        } else if (StartsWithNoCase(name, "@{")) {
+            NoteProblem(info, std::string(what) + " is an indirect string of another package");
+            name = fallback;
+        }
+    };
+    resolve(manifest.displayName, NameFallback(manifest.identity), "DisplayName");
+    resolve(manifest.publisherDisplayName, std::string(), "PublisherDisplayName");
+    if (manifest.displayName.empty())
+        manifest.displayName = NameFallback(manifest.identity);
+    return info;
+}
+
+}  // namespace package
