@@ -15,7 +15,9 @@ import xml.etree.ElementTree as ElementTree
 from e2e_support import E2ETestCase, PREFIX, WINE_RUN, run_wine
 
 HOLDER = os.environ.get("ASSETSCAN_USER_HIVE_HOLDER", "")
-DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "store_apps")
+HERE = os.path.dirname(os.path.abspath(__file__))
+REAL = os.path.join(HERE, "..", "data", "packages")     # real packages' files, with their sources
+WRITTEN = os.path.join(HERE, "data", "store_apps")       # a framework and a resource package
 UPLOADED = "CScan::Process ProcessMachine localhost assetscan will be uploaded"
 NO_CHANGE = "CScan::Process ProcessMachine localhost assetscan no change"
 
@@ -32,7 +34,7 @@ STORE = HKLM + "Appx\\AppxAllUserStore\\"
 CLASSES_PACKAGES = "Local Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppModel\\Repository\\Packages\\"
 # The holder saves this scratch key of Wine's own user as the Classes hive it loads.
 SCRATCH = "HKEY_CURRENT_USER\\Software\\AssetScanTestHive\\"
-PROFILE_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\" + USER_LOGGED_ON
+PROFILE_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\" + USER_LOGGED_ON
 
 WINDOWS_APPS = "C:\\Program Files\\WindowsApps\\"
 SECOND_DRIVE = "p:"
@@ -42,8 +44,8 @@ INBOX, STORE_ORIGIN, SIDELOADED = 2, 3, 5
 
 
 class Package:
-    def __init__(self, folder, full_name, location, package_type=MAIN, origin=STORE_ORIGIN):
-        self.folder = folder          # under data/store_apps
+    def __init__(self, source, full_name, location, package_type=MAIN, origin=STORE_ORIGIN):
+        self.source = source          # the folder whose files are laid out
         self.full_name = full_name
         self.location = location      # the install folder, as the registry names it
         self.package_type = package_type
@@ -53,45 +55,60 @@ class Package:
         return self.location + "\\AppxManifest.xml"
 
 
-# Real packages' files (data/store_apps/SOURCES.md) and the two written for the kinds left out.
-BUILDER = Package("3dbuilder", "Microsoft.3DBuilder_20.0.4.0_x64__8wekyb3d8bbwe",
-                  WINDOWS_APPS + "Microsoft.3DBuilder_20.0.4.0_x64__8wekyb3d8bbwe")
-STORE_HOST = Package("storepurchaseapp", "Microsoft.StorePurchaseApp_12001.1001.1.0_x64__8wekyb3d8bbwe",
-                     "P:\\WindowsApps\\Microsoft.StorePurchaseApp_12001.1001.1.0_x64__8wekyb3d8bbwe")
-WINDBG = Package("windbg", "Microsoft.WinDbg_1.2306.12001.0_x64__8wekyb3d8bbwe",
-                 WINDOWS_APPS + "Microsoft.WinDbg_1.2306.12001.0_x64__8wekyb3d8bbwe", origin=SIDELOADED)
-INKPAD = Package("inkpad", "Microsoft.InkPad_1.0.0.5_neutral__8wekyb3d8bbwe",
-                 WINDOWS_APPS + "Microsoft.InkPad_1.0.0.5_neutral__8wekyb3d8bbwe")
-PAINTPLAY = Package("paintplay", "Microsoft.PaintPlay_1.0.0.0_neutral__8wekyb3d8bbwe",
-                    WINDOWS_APPS + "Microsoft.PaintPlay_1.0.0.0_neutral__8wekyb3d8bbwe")
-NOTEPAD = Package("notepad", "Microsoft.WindowsNotepadFluent_11.2110.64.0_x64__8wekyb3d8bbwe",
-                  WINDOWS_APPS + "Microsoft.WindowsNotepadFluent_11.2110.64.0_x64__8wekyb3d8bbwe")
-CLOUD_HOST = Package("cloudexperiencehost",
-                     "Microsoft.Windows.CloudExperienceHost_10.0.26052.1000_neutral_neutral_cw5n1h2txyewy",
+def in_windows_apps(source, full_name, **kwargs):
+    return Package(source, full_name, WINDOWS_APPS + full_name, **kwargs)
+
+
+BUILDER = in_windows_apps(os.path.join(REAL, "3dbuilder"), "Microsoft.3DBuilder_20.0.4.0_x64__8wekyb3d8bbwe")
+# Its name is ms-resource:DisplayName, resolved from its resources.pri; on the second drive.
+MINER = Package(os.path.join(REAL, "bitcoinminer"), "7475BEDA.BitcoinMiner_1.64.2.0_x64__sqvyq0qkrgzzj",
+                "P:\\WindowsApps\\7475BEDA.BitcoinMiner_1.64.2.0_x64__sqvyq0qkrgzzj")
+WINDBG = in_windows_apps(os.path.join(REAL, "windbg"), "Microsoft.WinDbg_1.2306.12001.0_x64__8wekyb3d8bbwe",
+                         origin=SIDELOADED)
+AETHER = in_windows_apps(os.path.join(REAL, "aethersx2"), "AetherSX2.UWP_0.1.1616.0_x64__qkqhr322qfw7c",
+                         origin=SIDELOADED)
+CUT_THE_ROPE = in_windows_apps(os.path.join(REAL, "cuttherope"), "ZeptoLabUKLimited.CutTheRope_1.1.0.33_x86__sq9zxnwrk84pj")
+SMART_IPTV = in_windows_apps(os.path.join(REAL, "smartiptv"), "SmartIPTV.LocalTest_1.0.7.0_x64__mfbbrt05hj54r",
+                             origin=SIDELOADED)
+COVER = in_windows_apps(os.path.join(REAL, "cover"), "FrenchFry.Cover_2.3.4.862_arm__a3mvwcjazefp4")
+NOTEPAD = in_windows_apps(os.path.join(REAL, "notepad"), "Microsoft.WindowsNotepadFluent_11.2110.64.0_x64__8wekyb3d8bbwe")
+STORE_HOST = in_windows_apps(os.path.join(REAL, "storepurchaseapp"),
+                             "Microsoft.StorePurchaseApp_12001.1001.1.0_x64__8wekyb3d8bbwe")
+EDGE = Package(os.path.join(REAL, "msedge"), "Microsoft.MicrosoftEdge_44.18362.449.0_neutral__8wekyb3d8bbwe",
+               "C:\\Windows\\SystemApps\\Microsoft.MicrosoftEdge_8wekyb3d8bbwe", origin=INBOX)
+CLOUD_HOST = Package(os.path.join(REAL, "cloudexperiencehost-26100"),
+                     "Microsoft.Windows.CloudExperienceHost_10.0.26100.1_neutral_neutral_cw5n1h2txyewy",
                      "C:\\Windows\\SystemApps\\Microsoft.Windows.CloudExperienceHost_cw5n1h2txyewy", origin=INBOX)
-VCLIBS = Package("vclibs", "Microsoft.VCLibs.140.00_14.0.30704.0_x64__8wekyb3d8bbwe",
-                 WINDOWS_APPS + "Microsoft.VCLibs.140.00_14.0.30704.0_x64__8wekyb3d8bbwe", package_type=FRAMEWORK)
-BUILDER_SCALE = Package("3dbuilder-scale-125", "Microsoft.3DBuilder_20.0.4.0_neutral_split.scale-125_8wekyb3d8bbwe",
-                        WINDOWS_APPS + "Microsoft.3DBuilder_20.0.4.0_neutral_split.scale-125_8wekyb3d8bbwe",
-                        package_type=RESOURCE)
-ALL_PACKAGES = [BUILDER, STORE_HOST, WINDBG, INKPAD, PAINTPLAY, NOTEPAD, CLOUD_HOST, VCLIBS, BUILDER_SCALE]
+VCLIBS = in_windows_apps(os.path.join(WRITTEN, "vclibs"), "Microsoft.VCLibs.140.00_14.0.30704.0_x64__8wekyb3d8bbwe",
+                         package_type=FRAMEWORK)
+BUILDER_SCALE = in_windows_apps(os.path.join(WRITTEN, "3dbuilder-scale-125"),
+                                "Microsoft.3DBuilder_20.0.4.0_neutral_split.scale-125_8wekyb3d8bbwe",
+                                package_type=RESOURCE)
+ALL_PACKAGES = [BUILDER, MINER, WINDBG, AETHER, CUT_THE_ROPE, SMART_IPTV, COVER, NOTEPAD, STORE_HOST, EDGE,
+                CLOUD_HOST, VCLIBS, BUILDER_SCALE]
 
 # What Settings shows: name (the manifest's, or resources.pri's for an ms-resource: name) and version.
 LISTED = {
-    "3D Builder": "20.0.4.0",                 # the cache, the logged-on user
-    "Store Experience Host": "12001.1001.1.0",  # the cache, the Entra ID user; second drive; resources.pri
-    "WinDbg": "1.2306.12001.0",               # only the logged-on user's Classes hive
-    "InkPad": "1.0.0.5",                      # only the all-user store, the logged-off user
+    "3D Builder": "20.0.4.0",            # the cache, the logged-on user
+    "Bitcoin Miner": "1.64.2.0",         # the cache, the Entra ID user; second drive; resources.pri
+    "WinDbg": "1.2306.12001.0",          # only the logged-on user's Classes hive
+    "AetherSX2": "0.1.1616.0",           # only the all-user store, the logged-off user
+    "Cut The Rope": "1.1.0.33",          # the cache and the all-user store, two users
 }
-# Texts of the packages left out that must appear nowhere in the software list.
-LEFT_OUT = ["Notepad", "PaintPlay", "CloudExperienceHost", "Cloud Experience", "VCLibs", "split.scale"]
+# Texts of the packages left out that must appear nowhere in the software list: the 32-bit
+# decoy, provisioned-only, retired, SYSTEM-only, system apps, framework, resource package.
+LEFT_OUT = ["Notepad", "StorePurchaseApp", "Store Experience", "IPTV", "FrenchFry", "Edge", "CloudExperienceHost",
+            "Cloud Experience", "VCLibs", "Visual C++ 2015 UWP", "split.scale"]
+LEFT_OUT_NAMES = ["Cover"]
 
 # The cache's rows: Package ids and user ids are hexadecimal key names.
-USER_IDS = {USER_LOGGED_ON: 0x1, USER_ENTRA: 0x3, SYSTEM: 0x5}
-CACHE_PACKAGES = {0x9: CLOUD_HOST, 0x1a: BUILDER, 0x1b: BUILDER_SCALE, 0x3: VCLIBS, 0x2c: STORE_HOST}
+USER_IDS = {USER_LOGGED_ON: 0x1, USER_ENTRA: 0x3, SYSTEM: 0x5, USER_LOGGED_OFF: 0xa}
+CACHE_PACKAGES = {0x9: CLOUD_HOST, 0xa: EDGE, 0x1a: BUILDER, 0x1b: BUILDER_SCALE, 0x3: VCLIBS, 0x2c: MINER,
+                  0x2d: CUT_THE_ROPE, 0x31: COVER}
 CACHE_REGISTRATIONS = [  # (PackageUser row, package row, user)
     (0x10, 0x9, USER_LOGGED_ON), (0x11, 0x1a, USER_LOGGED_ON), (0x12, 0x1b, USER_LOGGED_ON),
-    (0x13, 0x3, USER_LOGGED_ON), (0x2f, 0x2c, USER_ENTRA), (0x30, 0x3, SYSTEM)]
+    (0x13, 0x3, USER_LOGGED_ON), (0x14, 0xa, USER_LOGGED_ON), (0x2f, 0x2c, USER_ENTRA),
+    (0x30, 0x3, SYSTEM), (0x32, 0x2d, USER_LOGGED_ON), (0x33, 0x31, SYSTEM)]
 
 
 def reg_string(text):
@@ -99,7 +116,8 @@ def reg_string(text):
 
 
 def reg_file_text(keys):
-    """A regedit file from [(key, {value name: str or int})]: texts as REG_SZ, ints as REG_DWORD."""
+    """A regedit file from [(key, {value name: str or int})]: texts as REG_SZ, ints as REG_DWORD;
+    a key named "-..." is deleted."""
     lines = ["Windows Registry Editor Version 5.00", ""]
     for key, values in keys:
         lines.append("[%s]" % key)
@@ -127,14 +145,16 @@ def machine_keys():
     for sid, user in USER_IDS.items():
         keys.append((CACHE + "User\\Index\\UserSid\\%s\\%x" % (sid, user), {}))
     keys += [
-        (STORE + USER_LOGGED_OFF + "\\" + INKPAD.full_name, {"Path": INKPAD.manifest_path()}),
+        (STORE + USER_LOGGED_OFF + "\\" + AETHER.full_name, {"Path": AETHER.manifest_path()}),
+        (STORE + USER_LOGGED_OFF + "\\" + CUT_THE_ROPE.full_name, {"Path": CUT_THE_ROPE.manifest_path()}),
         # Retired for the one user who has it.
-        (STORE + USER_LOGGED_OFF + "\\" + PAINTPLAY.full_name, {"Path": PAINTPLAY.manifest_path()}),
-        (STORE + "EndOfLife\\" + USER_LOGGED_OFF + "\\" + PAINTPLAY.full_name, {}),
+        (STORE + USER_LOGGED_OFF + "\\" + SMART_IPTV.full_name, {"Path": SMART_IPTV.manifest_path()}),
+        (STORE + "EndOfLife\\" + USER_LOGGED_OFF + "\\" + SMART_IPTV.full_name, {}),
         (STORE + USER_LOGGED_ON + "\\" + CLOUD_HOST.full_name, {"Path": CLOUD_HOST.manifest_path()}),
         (STORE + "InboxApplications\\" + CLOUD_HOST.full_name, {"Path": CLOUD_HOST.manifest_path()}),
         # Provisioned for new users: installed for nobody by that alone.
-        (STORE + "Applications\\" + NOTEPAD.full_name, {"Path": NOTEPAD.manifest_path()}),
+        (STORE + "Applications\\" + STORE_HOST.full_name, {"Path": STORE_HOST.manifest_path()}),
+        (STORE + SYSTEM + "\\" + COVER.full_name, {"Path": COVER.manifest_path()}),
     ]
     return keys
 
@@ -178,10 +198,11 @@ class StoreAppsTest(E2ETestCase):
         root = os.path.join(PREFIX, "drive_c") if drive == "c:" else self.second_drive
         return os.path.join(root, *rest)
 
-    def import_reg(self, name, keys, view):
+    def import_reg(self, name, keys, view, check=True):
         self.install.write(name, b"\xff\xfe" + reg_file_text(keys).encode("utf-16-le"))
         result = run_wine("reg", "import", self.install.windows_file(name), view)
-        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        if check:
+            self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
 
     def lay_out_machine(self):
         # A second drive letter of the prefix, as a package moved to another volume has.
@@ -189,15 +210,15 @@ class StoreAppsTest(E2ETestCase):
         os.symlink(self.second_drive, os.path.join(PREFIX, "dosdevices", SECOND_DRIVE))
         for package in ALL_PACKAGES:
             target = self.host_path(package.location)
-            shutil.copytree(os.path.join(DATA, package.folder), target)
-        self.import_reg("machine.reg", machine_keys(), "/reg:64")
+            shutil.copytree(package.source, target)
+        self.import_reg("machine.reg", machine_keys() + classes_keys(), "/reg:64")
         self.import_reg("decoy.reg", decoy_keys(), "/reg:32")
-        self.import_reg("classes.reg", classes_keys(), "/reg:64")
 
     def remove_layout(self):
-        for key in (CACHE[:-1], STORE[:-1], SCRATCH[:-1], PROFILE_KEY):
-            for view in ("/reg:64", "/reg:32"):
-                run_wine("reg", "delete", key, "/f", view)
+        # The cases share the prefix: nothing of this machine may stay for the others.
+        removal = [("-" + key, {}) for key in (CACHE[:-1], STORE[:-1], SCRATCH[:-1], PROFILE_KEY)]
+        for view in ("/reg:64", "/reg:32"):
+            self.import_reg("removal.reg", removal, view, check=False)
         for package in ALL_PACKAGES:
             if package.location.startswith("C:"):
                 shutil.rmtree(self.host_path(package.location), ignore_errors=True)
@@ -232,6 +253,7 @@ class StoreAppsTest(E2ETestCase):
         for name, _version in software:
             for text in LEFT_OUT:
                 self.assertNotIn(text.lower(), (name or "").lower(), software)
+            self.assertNotIn(name, LEFT_OUT_NAMES, software)
 
     def test_apps_of_every_user_are_listed_once_and_a_second_run_uploads_nothing(self):
         self.log_on()
