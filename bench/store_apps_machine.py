@@ -16,11 +16,10 @@ import shutil
 import sys
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-DATA = os.path.join(TOP, "tests", "e2e", "data", "store_apps")
+DATA = os.path.join(TOP, "tests", "data", "packages")
 HKLM = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\"
 CACHE = HKLM + "AppModel\\StateRepository\\Cache\\"
 STORE = HKLM + "Appx\\AppxAllUserStore\\"
-PUBLISHER_ID = "8wekyb3d8bbwe"
 
 
 def reg_string(text):
@@ -33,8 +32,8 @@ def main():
     shutil.rmtree(apps, ignore_errors=True)
     with open(os.path.join(DATA, "3dbuilder", "AppxManifest.xml"), "rb") as f:
         builder = f.read()
-    with open(os.path.join(DATA, "storepurchaseapp", "AppxManifest.xml"), "rb") as f:
-        store = f.read()
+    with open(os.path.join(DATA, "bitcoinminer", "AppxManifest.xml"), "rb") as f:
+        miner = f.read()
     sids = ["S-1-5-21-2718281828-459045235-360287471-%d" % (1001 + i) for i in range(users)]
 
     lines = ["Windows Registry Editor Version 5.00", ""]
@@ -54,27 +53,27 @@ def main():
     for n in range(count):
         kind = 2 if n % 10 == 3 else 4 if n % 10 == 7 else 1
         if n % 2 == 0:
-            name, version = "Bench.Builder%03d" % n, "20.0.4.%d" % n
+            name, version, publisher_id = "Bench.Builder%03d" % n, "20.0.4.%d" % n, "8wekyb3d8bbwe"
             manifest = builder.replace(b'Name="Microsoft.3DBuilder"', b'Name="%s"' % name.encode())
             manifest = manifest.replace(b'Version="20.0.4.0"', b'Version="%s"' % version.encode(), 1)
-            files = []
+            source, files = "3dbuilder", []
         else:
-            name, version = "Microsoft.StorePurchaseApp", "12001.1001.%d.0" % n
-            manifest = store.replace(b'Version="12001.1001.1.0"', b'Version="%s"' % version.encode(), 1)
-            files = ["resources.pri"]
+            name, version, publisher_id = "7475BEDA.BitcoinMiner", "1.64.%d.0" % n, "sqvyq0qkrgzzj"
+            manifest = miner.replace(b'Version="1.64.2.0"', b'Version="%s"' % version.encode(), 1)
+            source, files = "bitcoinminer", ["resources.pri"]
         if kind == 2:
             manifest = manifest.replace(b"<Properties>", b"<Properties>\r\n    <Framework>true</Framework>", 1)
         elif kind == 4:
             manifest = manifest.replace(b"<Properties>", b"<Properties>\r\n    <ResourcePackage>true</ResourcePackage>", 1)
             manifest = re.sub(rb'ProcessorArchitecture="x64"', b'ProcessorArchitecture="neutral" ResourceId="split.scale-100"', manifest, count=1)
         architecture, resource = ("neutral", "split.scale-100") if kind == 4 else ("x64", "")
-        full_name = "%s_%s_%s_%s_%s" % (name, version, architecture, resource, PUBLISHER_ID)
+        full_name = "%s_%s_%s_%s_%s" % (name, version, architecture, resource, publisher_id)
         folder = os.path.join(apps, full_name)
         os.makedirs(folder)
         with open(os.path.join(folder, "AppxManifest.xml"), "wb") as f:
             f.write(manifest)
         for file_name in files:
-            shutil.copy(os.path.join(DATA, "storepurchaseapp", file_name), folder)
+            shutil.copy(os.path.join(DATA, source, file_name), folder)
         location = "C:\\Program Files\\WindowsApps\\" + full_name
         row = 0x100 + n
         key(CACHE + "Package\\Data\\%x" % row, [("PackageFullName", full_name), ("PackageType", kind),
