@@ -2,9 +2,12 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "package/PackageText.h"
+#include "package/PriFile.h"
 #include "package/Sha256.h"
 
 namespace package {
@@ -259,11 +262,134 @@ void NoteProblem(PackageInfo& info, const std::string& problem)
     }
 }
 
+
+// The folder's resource indexes: resources.pri, then its language packs (pris/resources.<tag>.pri),
+// read only when a name needs them.
+class Resources {
+public:
+    Resources(PackageFiles& files, const PackageIdentity& identity) : m_files(files), m_identity(identity) {}
+
+    // The text of the reference for the languages; false with the reason when it is not there or
+    // a file it needs is malformed (`problem` keeps the first malformed file's reason).
+    bool Resolve(const std::string& text, const std::vector<std::string>& languages, std::string& value,
+                 std::string& reason)
+    {
+        ResourceReference reference;
+        if (!ParseReference(text, reference)) {
+            reason = "it names no resource";
+            return false;
+        }
+        Load();
+        if (m_owned.empty()) {
+            reason = m_problem.empty() ? "the package has no resources.pri" : m_problem;
+            return false;
+        }
+        std::vector<PriCandidate> all, some;
+        for (const auto& owned : m_owned) {
+            const File& file = *owned;
+            int map = -1;
+            if (!reference.ownMap)
+                map = file.pri.FindMap(reference.map);
+            else if (!m_ownMap.empty())
+                map = file.pri.FindMap(m_ownMap);
+            else
+                map = file.pri.PrimaryMap();
+            if (map < 0)
+                continue;
+            std::string why;
+            if (!file.pri.Candidates(static_cast<size_t>(map), reference.path, some, why)) {
+                Note(file.path + ": " + why);
+                continue;
+            }
+            all.insert(all.end(), some.begin(), some.end());
+        }
+        const PriCandidate* chosen = ChooseCandidate(all, languages);
+        if (!chosen) {
+            reason = m_problem.empty() ? "no resource " + reference.path + " in the package's resource files" : m_problem;
+            return false;
+        }
+        value = chosen->value;
+        return true;
+    }
+
+    const std::string& Problem() const { return m_problem; }
+
+private:
+    struct File {
+        std::string path;
+        std::string bytes;
+        PriFile pri;
+    };
+
+    void Note(const std::string& problem)
+    {
+        if (m_problem.empty())
+            m_problem = problem;
+    }
+
+    void Add(const std::string& path, bool required)
+    {
+        auto file = std::make_unique<File>();
+        file->path = path;
+        std::string reason;
+        if (!m_files.Read(path, kPriLimit, file->bytes, reason)) {
+            if (required)
+                Note(path + ": " + reason);
+            return;
+        }
+        if (!file->pri.Open(file->bytes, reason)) {
+            Note(path + ": " + reason);
+            return;
+        }
+        m_owned.push_back(std::move(file));
+    }
+
+    void Load()
+    {
+        if (m_loaded)
+            return;
+        m_loaded = true;
+        Add("resources.pri", true);
+        std::vector<std::string> packs;
+        for (const std::string& name : m_files.List("pris"))
+            if (StartsWithNoCase(name, "resources.") && name.size() > 14 &&
+                EqualNoCase(name.substr(name.size() - 4), ".pri"))
+                packs.push_back(name);
+        std::sort(packs.begin(), packs.end());
+        if (packs.size() > kMaxPacks)
+            packs.resize(kMaxPacks);
+        for (const std::string& name : packs)
+            Add("pris/" + name, false);
+        // The package's own map is the main file's primary one, named in the packs alike; maps
+        // are not always named after the package.
+        if (!m_owned.empty() && m_owned.front()->path == "resources.pri") {
+            const PriFile& main = m_owned.front()->pri;
+            if (main.PrimaryMap() >= 0)
+                m_ownMap = main.Maps()[static_cast<size_t>(main.PrimaryMap())].name;
+        }
+        if (m_ownMap.empty()) {
+            for (const auto& file : m_owned)
+                if (file->pri.FindMap(m_identity.name) >= 0)
+                    m_ownMap = m_identity.name;
+        }
+    }
+
+    // Resource indexes of a few MB are common; language packs are one per installed language.
+    static constexpr size_t kPriLimit = 64 * 1024 * 1024;
+    static constexpr size_t kMaxPacks = 256;
+
+    PackageFiles& m_files;
+    const PackageIdentity& m_identity;
+    bool m_loaded = false;
+    std::vector<std::unique_ptr<File>> m_owned;
+    std::string m_ownMap;
+    std::string m_problem;
+};
+
 }  // namespace
 
 PackageInfo ReadPackage(PackageFiles& files, const std::vector<std::string>& languages)
 {
-    (void)languages;
     PackageInfo info;
     std::string bytes;
     std::string reason;
@@ -283,13 +409,21 @@ PackageInfo ReadPackage(PackageFiles& files, const std::vector<std::string>& lan
         info.problem = path + ": " + reason;
         return info;
     }
+    bytes.clear();
+    bytes.shrink_to_fit();
     info.manifestRead = true;
     info.fullName = FullName(info.manifest.identity);
 
     PackageManifest& manifest = info.manifest;
+    Resources resources(files, manifest.identity);
     auto resolve = [&](std::string& name, const std::string& fallback, const char* what) {
         if (StartsWithNoCase(name, "ms-resource:")) {
-            NoteProblem(info, std::string(what) + " " + name + " was not resolved");
+            std::string value, why;
+            if (resources.Resolve(name, languages, value, why) && !value.empty()) {
+                name = value;
+                return;
+            }
+            NoteProblem(info, std::string(what) + " " + name + ": " + (why.empty() ? "an empty text" : why));
             name = fallback;
         } else if (StartsWithNoCase(name, "@{")) {
             NoteProblem(info, std::string(what) + " is an indirect string of another package");
@@ -300,6 +434,8 @@ PackageInfo ReadPackage(PackageFiles& files, const std::vector<std::string>& lan
     resolve(manifest.publisherDisplayName, std::string(), "PublisherDisplayName");
     if (manifest.displayName.empty())
         manifest.displayName = NameFallback(manifest.identity);
+    if (!resources.Problem().empty())
+        NoteProblem(info, resources.Problem());
     return info;
 }
 
