@@ -2,6 +2,7 @@
 
 #include "document/CMachine.h"
 #include "inventory/CMachineIdentity.h"
+#include "inventory/StoreApps.h"
 #include "inventory/UserSoftware.h"
 #include "platform/CMemoryStatusSource.h"
 #include "platform/CWMI.h"
@@ -10,12 +11,14 @@
 CInventorySteps::CInventorySteps() : CInventorySteps(nullptr, nullptr) {}
 
 CInventorySteps::CInventorySteps(CMachineIdentity* identity, CWinRegWrapper* registry, CUser* user,
-                                 CMemoryStatusSource* memory, CUserSoftwareSources* userSoftware)
+                                 CMemoryStatusSource* memory, CUserSoftwareSources* userSoftware,
+                                 CStoreAppSources* storeApps)
     : m_identity(identity ? identity : new CMachineIdentity()),
       m_registry(registry ? registry : new CWinRegWrapper()),
       m_user(user ? user : new CUser()),
       m_memory(memory ? memory : new CMemoryStatusSource()),
-      m_userSoftware(userSoftware ? userSoftware : new CUserSoftwareSources())
+      m_userSoftware(userSoftware ? userSoftware : new CUserSoftwareSources()),
+      m_storeApps(storeApps ? storeApps : new CStoreAppSources())
 {
 }
 
@@ -26,6 +29,7 @@ CInventorySteps::~CInventorySteps()
     delete m_user;
     delete m_memory;
     delete m_userSoftware;
+    delete m_storeApps;
 }
 
 void CInventorySteps::LookupName(CMachine& machine)

@@ -11,6 +11,7 @@
 
 class CMachine;
 class CMachineIdentity;
+class CStoreAppSources;
 class CUserSoftwareSources;
 class SoftwareItem;
 struct UserSoftwareList;
@@ -37,9 +38,10 @@ public:
     // The caller's objects, owned from here on; a null one is replaced by the platform's own.
     // `registry` serves the keys the software passes open by root and access mask; `user` opens
     // the WMI connection (the default one carries no credentials, as the scan's does);
-    // `userSoftware` serves the per-user software step.
+    // `userSoftware` serves the per-user software step, `storeApps` the Store-apps step.
     CInventorySteps(CMachineIdentity* identity, CWinRegWrapper* registry, CUser* user = nullptr,
-                    CMemoryStatusSource* memory = nullptr, CUserSoftwareSources* userSoftware = nullptr);
+                    CMemoryStatusSource* memory = nullptr, CUserSoftwareSources* userSoftware = nullptr,
+                    CStoreAppSources* storeApps = nullptr);
     ~CInventorySteps() override;
 
     CInventorySteps(const CInventorySteps&) = delete;
@@ -50,7 +52,8 @@ public:
 
     // ---- Registry passes ----
     // HKEY_LOCAL_MACHINE, then HKEY_CURRENT_USER, each in the 32-bit view and then in the 64-bit
-    // view; then the other users' software (ScanUserProfiles) and the Office product key. True
+    // view; then the other users' software (ScanUserProfiles), the Store apps (ScanStoreApps) and
+    // the Office product key. True
     // when each of the four passes added something.
     bool ScanRegistry(CMachine& machine) override;
     // One pass: agent key, operating-system details, Internet Explorer, uninstall entries. False
@@ -81,6 +84,11 @@ public:
     // The profile's entries, both views, each name once: ERROR_SUCCESS when its hive is loaded
     // and was read to the end (a hive without uninstall key has no entries), else the error.
     LONG ReadUserProfile(const std::u16string& sid, std::vector<SoftwareItem>& items);
+
+    // ---- Store and MSIX apps ----
+    // Every user's apps from the package records of the registry (see StoreApps.h), each listed
+    // unless a product of its name is listed already. Nothing when settings.ini turns it off.
+    virtual void ScanStoreApps(CMachine& machine);
 
     // Value readers of an open uninstall key; empty when the value is missing or unreadable.
     CWString GetSoftwareItemName(HKEY key);
@@ -128,4 +136,5 @@ private:
     CUser* m_user;
     CMemoryStatusSource* m_memory;
     CUserSoftwareSources* m_userSoftware;
+    CStoreAppSources* m_storeApps;
 };

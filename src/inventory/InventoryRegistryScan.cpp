@@ -50,6 +50,8 @@ bool CInventorySteps::ScanRegistry(CMachine& machine)
     const bool currentUser64 = ScanRegistryView(machine, HKEY_CURRENT_USER, kRead64);
     // Software users installed for themselves; neither the result nor the status flags count it.
     ScanUserProfiles(machine);
+    // Store and MSIX apps of every user; not counted either.
+    ScanStoreApps(machine);
     m_identity->RetrieveMsOfficeKey(machine);  // its result does not count
     return localMachine32 && localMachine64 && currentUser32 && currentUser64;
 }

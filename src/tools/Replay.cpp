@@ -18,6 +18,7 @@
 #include "inventory/CInventorySteps.h"
 #include "inventory/CLocalMachine.h"
 #include "inventory/CMachineIdentity.h"
+#include "inventory/StoreApps.h"
 #include "inventory/UserSoftware.h"
 #include "platform/CClock.h"
 #include "platform/COperatingSystemInfo.h"
@@ -106,8 +107,10 @@ CMachine* NewMachine(const CSnapshot& snapshot, const CWString& ip, const CWStri
                                           new CSnapshotServices(snapshot.facts), new CSnapshotWinBase(snapshot.facts),
                                           registry());
     // Per-user software from the recorded hives; a replay remembers nothing from one run to the next.
+    // Store apps from the recorded package records and the recording's copies of their folders.
     auto* steps = new CInventorySteps(identity, registry(), nullptr, new CSnapshotMemory(snapshot.facts),
-                                      new CUserSoftwareSources(nullptr, nullptr, nullptr));
+                                      new CUserSoftwareSources(nullptr, nullptr, nullptr),
+                                      new CStoreAppSources(nullptr, new CSnapshotPackageFolders(snapshot.files)));
     return new CMachine(ip, name, domain, CMachine::kDocumentCodePage,
                         new CRegistry(HKEY_LOCAL_MACHINE, log, registry()), wmi(),
                         new CSnapshotInstaller(snapshot.registry), osInfo, steps,

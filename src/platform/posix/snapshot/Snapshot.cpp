@@ -73,5 +73,8 @@ CSnapshot CSnapshot::Load(const std::string& directory)
     AddCurrentVersion(*snapshot.facts, *snapshot.registry);
     if (snapshot.facts->registryTime)
         snapshot.registry->SetLastWriteTime(*snapshot.facts->registryTime);
+    const fs::path packageFiles = fs::path(directory) / "files";
+    if (fs::is_directory(packageFiles, error))
+        snapshot.files = packageFiles.string();
     return snapshot;
 }

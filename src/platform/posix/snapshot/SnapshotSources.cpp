@@ -4,6 +4,7 @@
 
 #include "foundation/TextPlatform.h"
 #include "inventory/AgentService.h"
+#include "platform/posix/DirectoryPackageFiles.h"
 #include "platform/posix/snapshot/ExportText.h"
 
 namespace {
@@ -375,4 +376,14 @@ UINT CSnapshotInstaller::MsiGetProductInfoW(LPCWSTR product, LPCWSTR property, L
 INSTALLSTATE CSnapshotInstaller::MsiQueryProductStateW(LPCWSTR product)
 {
     return Find(product) ? INSTALLSTATE_DEFAULT : INSTALLSTATE_UNKNOWN;
+}
+
+std::unique_ptr<package::PackageFiles> CSnapshotPackageFolders::Open(const std::u16string& path)
+{
+    if (m_root.empty())
+        return nullptr;
+    const std::string directory = MirroredDirectory(m_root, path);
+    if (directory.empty())
+        return nullptr;
+    return std::make_unique<CDirectoryPackageFiles>(directory);
 }

@@ -9,6 +9,7 @@
 #include "platform/CMSIWrapper.h"
 #include "platform/CMemoryStatusSource.h"
 #include "platform/CNetworkSource.h"
+#include "platform/PackageFolders.h"
 #include "platform/CServerInfoSource.h"
 #include "platform/CVersionHelper.h"
 #include "platform/CWinBaseWrapper.h"
@@ -120,4 +121,15 @@ private:
 
     std::shared_ptr<const CSnapshotRegistry> m_registry;
     std::vector<std::pair<std::u16string, const CSnapshotRegistry::Key*>> m_products;  // code, InstallProperties
+};
+
+// Package folders from the recording's files/ folder: a Windows path's drive letter and components
+// name its copy there (compared ignoring case, as Windows does). No files/ folder: no folder.
+class CSnapshotPackageFolders : public CPackageFolders {
+public:
+    explicit CSnapshotPackageFolders(std::string root) : m_root(std::move(root)) {}
+    std::unique_ptr<package::PackageFiles> Open(const std::u16string& path) override;
+
+private:
+    std::string m_root;
 };

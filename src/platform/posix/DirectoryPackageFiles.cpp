@@ -1,0 +1,134 @@
+#include "platform/posix/DirectoryPackageFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/posix/PosixSupport.h"
+
+namespace {
+
+// A relative path inside the folder: no absolute path, no way out of it.
+bool InsideFolder(const std::string& path)
+{
+    if (path.empty() || path[0] == '/')
+        return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (path.compare(start, end - start, "..") == 0 && end - start == 2)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+bool CDirectoryPackageFiles::Read(const std::string& path, size_t limit, std::string& bytes, std::string& reason)
+{
+    bytes.clear();
+    if (!InsideFolder(path)) {
+        reason = "not a path inside the folder";
+        return false;
+    }
+    const std::string full = m_directory + "/" + path;
+    const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        reason = "missing";
+        return false;
+    }
+    struct stat info {};
+    bool read = false;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        reason = "not a regular file";
+    } else if (static_cast<unsigned long long>(info.st_size) > limit) {
+        reason = "too large";
+    } else {
+        bytes.resize(static_cast<size_t>(info.st_size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t got = ::read(fd, &bytes[done], bytes.size() - done);
+            if (got <= 0)
+                break;
+            done += static_cast<size_t>(got);
+        }
+        read = done == bytes.size();
+        if (!read) {
+            bytes.clear();
+            reason = "unreadable";
+        }
+    }
+    ::close(fd);
+    return read;
+}
+
+std::vector<std::string> CDirectoryPackageFiles::List(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (!folder.empty() && !InsideFolder(folder))
+        return names;
+    const std::string full = folder.empty() ? m_directory : m_directory + "/" + folder;
+    DIR* dir = ::opendir(full.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat info {};
+        const std::string name = entry->d_name;
+        if (::lstat((full + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string MirroredDirectory(const std::string& root, const std::u16string& windowsPath)
+{
+    const std::string path = posix::Utf16ToUtf8(reinterpret_cast<LPCWSTR>(windowsPath.c_str()));
+    if (path.size() < 3 || path[1] != ':' || (path[2] != '\\' && path[2] != '/') ||
+        !((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+        return std::string();
+    std::string current = root + "/" + static_cast<char>(path[0] & ~0x20);
+    if (!IsDirectory(current))
+        return std::string();
+    std::size_t start = 3;
+    while (start < path.size()) {
+        std::size_t end = path.find_first_of("\\/", start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string component = path.substr(start, end - start);
+        start = end + 1;
+        if (component.empty() || component == ".")
+            continue;
+        if (component == "..")
+            return std::string();
+        std::string next = current + "/" + component;
+        if (!IsDirectory(next)) {
+            next.clear();
+            if (DIR* dir = ::opendir(current.c_str())) {
+                while (const dirent* entry = ::readdir(dir)) {
+                    if (::strcasecmp(entry->d_name, component.c_str()) == 0) {
+                        next = current + "/" + entry->d_name;
+                        break;
+                    }
+                }
+                ::closedir(dir);
+            }
+            if (next.empty() || !IsDirectory(next))
+                return std::string();
+        }
+        current = next;
+    }
+    return current;
+}
