@@ -18,6 +18,7 @@ HOLDER = os.environ.get("ASSETSCAN_USER_HIVE_HOLDER", "")
 HERE = os.path.dirname(os.path.abspath(__file__))
 REAL = os.path.join(HERE, "..", "data", "packages")     # real packages' files, with their sources
 WRITTEN = os.path.join(HERE, "data", "store_apps")       # a framework and a resource package
+STEP = "CMachine::ScanStoreApps "
 UPLOADED = "CScan::Process ProcessMachine localhost assetscan will be uploaded"
 NO_CHANGE = "CScan::Process ProcessMachine localhost assetscan no change"
 
@@ -74,11 +75,12 @@ COVER = in_windows_apps(os.path.join(REAL, "cover"), "FrenchFry.Cover_2.3.4.862_
 NOTEPAD = in_windows_apps(os.path.join(REAL, "notepad"), "Microsoft.WindowsNotepadFluent_11.2110.64.0_x64__8wekyb3d8bbwe")
 STORE_HOST = in_windows_apps(os.path.join(REAL, "storepurchaseapp"),
                              "Microsoft.StorePurchaseApp_12001.1001.1.0_x64__8wekyb3d8bbwe")
+# Wine's own %windir% is "C:\\windows": the system apps' folders go there, the letters as Wine has them.
 EDGE = Package(os.path.join(REAL, "msedge"), "Microsoft.MicrosoftEdge_44.18362.449.0_neutral__8wekyb3d8bbwe",
-               "C:\\Windows\\SystemApps\\Microsoft.MicrosoftEdge_8wekyb3d8bbwe", origin=INBOX)
+               "C:\\windows\\SystemApps\\Microsoft.MicrosoftEdge_8wekyb3d8bbwe", origin=INBOX)
 CLOUD_HOST = Package(os.path.join(REAL, "cloudexperiencehost-26100"),
                      "Microsoft.Windows.CloudExperienceHost_10.0.26100.1_neutral_neutral_cw5n1h2txyewy",
-                     "C:\\Windows\\SystemApps\\Microsoft.Windows.CloudExperienceHost_cw5n1h2txyewy", origin=INBOX)
+                     "C:\\windows\\SystemApps\\Microsoft.Windows.CloudExperienceHost_cw5n1h2txyewy", origin=INBOX)
 VCLIBS = in_windows_apps(os.path.join(WRITTEN, "vclibs"), "Microsoft.VCLibs.140.00_14.0.30704.0_x64__8wekyb3d8bbwe",
                          package_type=FRAMEWORK)
 BUILDER_SCALE = in_windows_apps(os.path.join(WRITTEN, "3dbuilder-scale-125"),
@@ -255,6 +257,9 @@ class StoreAppsTest(E2ETestCase):
                 self.assertNotIn(text.lower(), (name or "").lower(), software)
             self.assertNotIn(name, LEFT_OUT_NAMES, software)
 
+    def step_lines(self):
+        return [m[len(STEP):] for m in self.install.log_messages() if m.startswith(STEP)]
+
     def test_apps_of_every_user_are_listed_once_and_a_second_run_uploads_nothing(self):
         self.log_on()
         self.run_scan()
@@ -264,6 +269,14 @@ class StoreAppsTest(E2ETestCase):
             self.assertEqual([v for n, v in software if n == name], [version], (name, software))
         self.assert_left_out(software)
         self.assertIn(UPLOADED, self.install.log_messages())
+        # Registrations of any account count as the sources hold them; the system account's and
+        # the 32-bit view's do not reach the list. (VERBOSE is on by default.)
+        self.assertEqual(self.step_lines(), [
+            "StateRepository cache: 8 packages, 3 users",
+            "AppxAllUserStore: 5 packages, 3 users",
+            "loaded Classes hives: 1 package, 1 user",
+            "listed 5 apps",
+            "left out: 1 frameworks, 1 resource packages, 2 system apps, 1 provisioned only"])
 
         os.remove(self.install.file("debug.log"))
         self.run_scan()
@@ -281,3 +294,4 @@ class StoreAppsTest(E2ETestCase):
         for name in LISTED:
             self.assertNotIn(name, names)
         self.assert_left_out(self.software())
+        self.assertEqual(self.step_lines(), ["turned off (GENERAL / ASSETSCAN_STORE_APPS)"])
