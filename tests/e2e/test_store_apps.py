@@ -224,6 +224,9 @@ class StoreAppsTest(E2ETestCase):
         for package in ALL_PACKAGES:
             if package.location.startswith("C:"):
                 shutil.rmtree(self.host_path(package.location), ignore_errors=True)
+        for folder in (WINDOWS_APPS, "C:\\windows\\SystemApps\\"):
+            if os.path.isdir(self.host_path(folder)) and not os.listdir(self.host_path(folder)):
+                os.rmdir(self.host_path(folder))
         link = os.path.join(PREFIX, "dosdevices", SECOND_DRIVE)
         if os.path.islink(link):
             os.remove(link)
