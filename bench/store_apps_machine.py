@@ -8,7 +8,9 @@ under versions of their own. Every user has most packages, as on a shared machin
 ten is a framework, one in ten a resource package.
 
 Usage: store_apps_machine.py PREFIX COUNT USERS   writes PREFIX/drive_c/store-apps-bench.reg and
-the folders, and prints the .reg file's Windows path for `reg import ... /reg:64`."""
+the folders, and prints the .reg file's Windows path for `reg import ... /reg:64` (after the keys
+of an earlier layout are deleted: the cache and AppxAllUserStore under
+HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion)."""
 
 import os
 import re

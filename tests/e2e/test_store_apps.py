@@ -118,8 +118,7 @@ def reg_string(text):
 
 
 def reg_file_text(keys):
-    """A regedit file from [(key, {value name: str or int})]: texts as REG_SZ, ints as REG_DWORD;
-    a key named "-..." is deleted."""
+    """A regedit file from [(key, {value name: str or int})]: texts as REG_SZ, ints as REG_DWORD."""
     lines = ["Windows Registry Editor Version 5.00", ""]
     for key, values in keys:
         lines.append("[%s]" % key)
@@ -184,7 +183,8 @@ class StoreAppsTest(E2ETestCase):
         self.assertTrue(HOLDER, "run through ctest: ASSETSCAN_USER_HIVE_HOLDER is not set")
         self.holder = None
         self.second_drive = os.path.abspath(os.path.join(PREFIX, "..", "store-apps-second-drive"))
-        self.remove_layout()
+        # Keys an earlier, killed run left are imported over; its files are not.
+        self.remove_layout(registry=False)
         self.lay_out_machine()
 
     def tearDown(self):
@@ -200,11 +200,10 @@ class StoreAppsTest(E2ETestCase):
         root = os.path.join(PREFIX, "drive_c") if drive == "c:" else self.second_drive
         return os.path.join(root, *rest)
 
-    def import_reg(self, name, keys, view, check=True):
+    def import_reg(self, name, keys, view):
         self.install.write(name, b"\xff\xfe" + reg_file_text(keys).encode("utf-16-le"))
         result = run_wine("reg", "import", self.install.windows_file(name), view)
-        if check:
-            self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
 
     def lay_out_machine(self):
         # A second drive letter of the prefix, as a package moved to another volume has.
@@ -216,11 +215,13 @@ class StoreAppsTest(E2ETestCase):
         self.import_reg("machine.reg", machine_keys() + classes_keys(), "/reg:64")
         self.import_reg("decoy.reg", decoy_keys(), "/reg:32")
 
-    def remove_layout(self):
-        # The cases share the prefix: nothing of this machine may stay for the others.
-        removal = [("-" + key, {}) for key in (CACHE[:-1], STORE[:-1], SCRATCH[:-1], PROFILE_KEY)]
-        for view in ("/reg:64", "/reg:32"):
-            self.import_reg("removal.reg", removal, view, check=False)
+    def remove_layout(self, registry=True):
+        # The cases share the prefix: nothing of this machine may stay for the others. One reg
+        # delete per key and view: Wine's reg import /reg:64 leaves a "[-key]" of that view in place.
+        if registry:
+            for key, view in ((CACHE, "/reg:64"), (STORE, "/reg:64"), (PROFILE_KEY, "/reg:64"), (SCRATCH, "/reg:64"),
+                              (CACHE, "/reg:32"), (STORE, "/reg:32")):
+                run_wine("reg", "delete", key.rstrip("\\"), "/f", view)
         for package in ALL_PACKAGES:
             if package.location.startswith("C:"):
                 shutil.rmtree(self.host_path(package.location), ignore_errors=True)
