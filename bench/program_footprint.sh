@@ -106,11 +106,18 @@ for program in "$@"; do
         # On and off in turn, so that the machine's other load weighs on both alike; the step's
         # cost is the median of each pair's difference.
         on_ws=() on_rss=() on_s=() on_q=() off_ws=() off_rss=() off_s=() off_q=() added_s=() added_ws=() added_rss=()
-        step_lines=
+        step_lines= step_spans=()
         for ((i = 1; i <= runs; i++)); do
             scan_once "$program" ""
             keep on
             step_lines=$(grep -a 'CMachine::ScanStoreApps' "$work/last-debug.log" | tr -d '\r' | sed 's/^[^:]*:[^:]*:[^:]*: [^ ]* //' || true)
+            # The debug log's clock has whole seconds: from the line before the step's first to its
+            # last line is the step's time, give or take a second.
+            step_spans+=("$(tr -d '\r' <"$work/last-debug.log" | awk '
+                { split($2, t, ":"); now = t[1] * 3600 + t[2] * 60 + t[3] }
+                /CMachine::ScanStoreApps/ { if (first == "") first = before; last = now }
+                { before = now }
+                END { if (first != "") print last - first; else print 0 }')")
             scan_once "$program" $'[GENERAL]\r\nASSETSCAN_STORE_APPS=0\r\n'
             keep off
             added_s+=("$(awk -v a="${on_s[-1]}" -v b="$scan_seconds" 'BEGIN { printf "%.2f", a - b }')")
@@ -120,6 +127,7 @@ for program in "$@"; do
         echo "-- Store-apps step on"
         report on
         printf '%s\n' "$step_lines" | sed 's/^/  log: /'
+        echo "step's log span:     $(printf '%s\n' "${step_spans[@]}" | spread) s (whole seconds; min / median / max of $runs runs)"
         echo "-- Store-apps step off (ASSETSCAN_STORE_APPS=0)"
         report off
         echo "-- what the step adds (on - off, each pair of runs)"
