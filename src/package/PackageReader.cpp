@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "package/PackageText.h"
 #include "package/PriFile.h"
@@ -222,6 +221,13 @@ bool ParseManifest(std::string_view bytes, PackageManifest& manifest, std::strin
         reason = "the manifest's Identity lacks its Name, Publisher or Version";
         return false;
     }
+    // Windows takes package names of letters, digits, dots and dashes only; the name is also
+    // the display name's fallback, which must never read as a reference.
+    if (id.name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.-") !=
+        std::string::npos) {
+        reason = "the manifest's Identity Name holds characters other than letters, digits, '.' and '-'";
+        return false;
+    }
     if (bundle) {
         manifest.kind = PackageKind::Bundle;
     } else if (const TiXmlElement* properties = Child(*root, "Properties")) {
@@ -263,128 +269,83 @@ void NoteProblem(PackageInfo& info, const std::string& problem)
 }
 
 
-// The folder's resource indexes: resources.pri, then its language packs (pris/resources.<tag>.pri),
-// read only when a name needs them.
-class Resources {
-public:
-    Resources(PackageFiles& files, const PackageIdentity& identity) : m_files(files), m_identity(identity) {}
+// Resource indexes of a few MB are common; language packs are one per installed language. One
+// file is held at a time.
+const size_t kPriLimit = 32 * 1024 * 1024;
+const size_t kMaxPacks = 256;
 
-    // The text of the reference for the languages; false with the reason when it is not there or
-    // a file it needs is malformed (`problem` keeps the first malformed file's reason).
-    bool Resolve(const std::string& text, const std::vector<std::string>& languages, std::string& value,
-                 std::string& reason)
-    {
-        ResourceReference reference;
-        if (!ParseReference(text, reference)) {
-            reason = "it names no resource";
-            return false;
+// The candidates of each reference from the folder's resource indexes: resources.pri, then its
+// language packs (pris/resources.<tag>.pri), each read, searched and let go in turn.
+struct Gathered {
+    std::vector<std::vector<PriCandidate>> candidates;  // per reference
+    bool anyIndex = false;                              // an index was read
+    std::string problem;                                // the first malformed file's reason
+};
+
+Gathered Gather(PackageFiles& files, const PackageIdentity& identity, const std::vector<ResourceReference>& references)
+{
+    Gathered gathered;
+    gathered.candidates.resize(references.size());
+    auto note = [&](const std::string& problem) {
+        if (gathered.problem.empty())
+            gathered.problem = problem;
+    };
+    std::vector<std::string> paths = {"resources.pri"};
+    std::vector<std::string> packs;
+    for (const std::string& name : files.List("pris"))
+        if (StartsWithNoCase(name, "resources.") && name.size() > 14 &&
+            EqualNoCase(name.substr(name.size() - 4), ".pri"))
+            packs.push_back(name);
+    std::sort(packs.begin(), packs.end());
+    if (packs.size() > kMaxPacks)
+        packs.resize(kMaxPacks);
+    for (const std::string& name : packs)
+        paths.push_back("pris/" + name);
+
+    // The package's own map is the main file's primary one, named alike in the packs; maps are
+    // not always named after the package.
+    std::string ownMap;
+    std::string bytes;
+    for (const std::string& path : paths) {
+        std::string reason;
+        const bool main = path == "resources.pri";
+        if (!files.Read(path, kPriLimit, bytes, reason)) {
+            if (main)
+                note(path + ": " + reason);
+            continue;
         }
-        Load();
-        if (m_owned.empty()) {
-            reason = m_problem.empty() ? "the package has no resources.pri" : m_problem;
-            return false;
+        PriFile pri;
+        if (!pri.Open(bytes, reason)) {
+            note(path + ": " + reason);
+            continue;
         }
-        std::vector<PriCandidate> all, some;
-        for (const auto& owned : m_owned) {
-            const File& file = *owned;
+        gathered.anyIndex = true;
+        if (main && pri.PrimaryMap() >= 0)
+            ownMap = pri.Maps()[static_cast<size_t>(pri.PrimaryMap())].name;
+        if (ownMap.empty() && pri.FindMap(identity.name) >= 0)
+            ownMap = identity.name;
+        for (size_t i = 0; i < references.size(); ++i) {
+            const ResourceReference& reference = references[i];
             int map = -1;
             if (!reference.ownMap)
-                map = file.pri.FindMap(reference.map);
-            else if (!m_ownMap.empty())
-                map = file.pri.FindMap(m_ownMap);
+                map = pri.FindMap(reference.map);
+            else if (!ownMap.empty())
+                map = pri.FindMap(ownMap);
             else
-                map = file.pri.PrimaryMap();
+                map = pri.PrimaryMap();
             if (map < 0)
                 continue;
-            std::string why;
-            if (!file.pri.Candidates(static_cast<size_t>(map), reference.path, some, why)) {
-                Note(file.path + ": " + why);
+            std::vector<PriCandidate> some;
+            if (!pri.Candidates(static_cast<size_t>(map), reference.path, some, reason)) {
+                note(path + ": " + reason);
                 continue;
             }
-            all.insert(all.end(), some.begin(), some.end());
-        }
-        const PriCandidate* chosen = ChooseCandidate(all, languages);
-        if (!chosen) {
-            reason = m_problem.empty() ? "no resource " + reference.path + " in the package's resource files" : m_problem;
-            return false;
-        }
-        value = chosen->value;
-        return true;
-    }
-
-    const std::string& Problem() const { return m_problem; }
-
-private:
-    struct File {
-        std::string path;
-        std::string bytes;
-        PriFile pri;
-    };
-
-    void Note(const std::string& problem)
-    {
-        if (m_problem.empty())
-            m_problem = problem;
-    }
-
-    void Add(const std::string& path, bool required)
-    {
-        auto file = std::make_unique<File>();
-        file->path = path;
-        std::string reason;
-        if (!m_files.Read(path, kPriLimit, file->bytes, reason)) {
-            if (required)
-                Note(path + ": " + reason);
-            return;
-        }
-        if (!file->pri.Open(file->bytes, reason)) {
-            Note(path + ": " + reason);
-            return;
-        }
-        m_owned.push_back(std::move(file));
-    }
-
-    void Load()
-    {
-        if (m_loaded)
-            return;
-        m_loaded = true;
-        Add("resources.pri", true);
-        std::vector<std::string> packs;
-        for (const std::string& name : m_files.List("pris"))
-            if (StartsWithNoCase(name, "resources.") && name.size() > 14 &&
-                EqualNoCase(name.substr(name.size() - 4), ".pri"))
-                packs.push_back(name);
-        std::sort(packs.begin(), packs.end());
-        if (packs.size() > kMaxPacks)
-            packs.resize(kMaxPacks);
-        for (const std::string& name : packs)
-            Add("pris/" + name, false);
-        // The package's own map is the main file's primary one, named in the packs alike; maps
-        // are not always named after the package.
-        if (!m_owned.empty() && m_owned.front()->path == "resources.pri") {
-            const PriFile& main = m_owned.front()->pri;
-            if (main.PrimaryMap() >= 0)
-                m_ownMap = main.Maps()[static_cast<size_t>(main.PrimaryMap())].name;
-        }
-        if (m_ownMap.empty()) {
-            for (const auto& file : m_owned)
-                if (file->pri.FindMap(m_identity.name) >= 0)
-                    m_ownMap = m_identity.name;
+            for (PriCandidate& candidate : some)
+                gathered.candidates[i].push_back(std::move(candidate));
         }
     }
-
-    // Resource indexes of a few MB are common; language packs are one per installed language.
-    static constexpr size_t kPriLimit = 64 * 1024 * 1024;
-    static constexpr size_t kMaxPacks = 256;
-
-    PackageFiles& m_files;
-    const PackageIdentity& m_identity;
-    bool m_loaded = false;
-    std::vector<std::unique_ptr<File>> m_owned;
-    std::string m_ownMap;
-    std::string m_problem;
-};
+    return gathered;
+}
 
 }  // namespace
 
@@ -415,27 +376,57 @@ PackageInfo ReadPackage(PackageFiles& files, const std::vector<std::string>& lan
     info.fullName = FullName(info.manifest.identity);
 
     PackageManifest& manifest = info.manifest;
-    Resources resources(files, manifest.identity);
-    auto resolve = [&](std::string& name, const std::string& fallback, const char* what) {
-        if (StartsWithNoCase(name, "ms-resource:")) {
-            std::string value, why;
-            if (resources.Resolve(name, languages, value, why) && !value.empty()) {
-                name = value;
-                return;
-            }
-            NoteProblem(info, std::string(what) + " " + name + ": " + (why.empty() ? "an empty text" : why));
-            name = fallback;
-        } else if (StartsWithNoCase(name, "@{")) {
-            NoteProblem(info, std::string(what) + " is an indirect string of another package");
-            name = fallback;
-        }
+    struct Name {
+        std::string* text;
+        std::string fallback;
+        const char* what;
+        bool resolve = false;
+        size_t reference = 0;
     };
-    resolve(manifest.displayName, NameFallback(manifest.identity), "DisplayName");
-    resolve(manifest.publisherDisplayName, std::string(), "PublisherDisplayName");
+    Name names[] = {{&manifest.displayName, NameFallback(manifest.identity), "DisplayName"},
+                    {&manifest.publisherDisplayName, std::string(), "PublisherDisplayName"}};
+    std::vector<ResourceReference> references;
+    for (Name& name : names) {
+        if (StartsWithNoCase(*name.text, "@{")) {
+            NoteProblem(info, std::string(name.what) + " is an indirect string of another package");
+            *name.text = name.fallback;
+        } else if (StartsWithNoCase(*name.text, "ms-resource:")) {
+            ResourceReference reference;
+            if (ParseReference(*name.text, reference)) {
+                name.resolve = true;
+                name.reference = references.size();
+                references.push_back(reference);
+            } else {
+                NoteProblem(info, std::string(name.what) + " " + *name.text + ": it names no resource");
+                *name.text = name.fallback;
+            }
+        }
+    }
+    if (!references.empty()) {
+        const Gathered gathered = Gather(files, manifest.identity, references);
+        for (Name& name : names) {
+            if (!name.resolve)
+                continue;
+            const PriCandidate* chosen = ChooseCandidate(gathered.candidates[name.reference], languages);
+            // A text that is itself a reference is no name.
+            if (chosen && !chosen->value.empty() && !StartsWithNoCase(chosen->value, "ms-resource:") &&
+                !StartsWithNoCase(chosen->value, "@{")) {
+                *name.text = chosen->value;
+                continue;
+            }
+            std::string why = !gathered.problem.empty() ? gathered.problem
+                              : !gathered.anyIndex     ? "the package has no resources.pri"
+                              : chosen                 ? "an empty text or another reference"
+                                                       : "no resource " + references[name.reference].path +
+                                                             " in the package's resource files";
+            NoteProblem(info, std::string(name.what) + " " + *name.text + ": " + why);
+            *name.text = name.fallback;
+        }
+        if (!gathered.problem.empty())
+            NoteProblem(info, gathered.problem);
+    }
     if (manifest.displayName.empty())
         manifest.displayName = NameFallback(manifest.identity);
-    if (!resources.Problem().empty())
-        NoteProblem(info, resources.Problem());
     return info;
 }
 

@@ -51,7 +51,8 @@ std::string PublisherId(std::string_view publisher);
 std::string FullName(const PackageIdentity& identity);
 
 // Parses a manifest's bytes, bounded in size and nesting before any XML parser recurses. False
-// with the reason when it is not a package or bundle manifest.
+// with the reason when it is not a package or bundle manifest. A bundle's resource id is "~", as
+// Windows writes it in the bundle's full name.
 bool ParseManifest(std::string_view bytes, PackageManifest& manifest, std::string& reason);
 
 // What a package folder says of itself, names resolved for the languages asked for (most wanted
@@ -67,6 +68,11 @@ struct PackageInfo {
 // Reads the folder's manifest and resolves its names. A name that cannot be resolved falls back:
 // DisplayName to the identity name with its dots as spaces, PublisherDisplayName to the empty
 // text. A raw "ms-resource:" or "@{...}" text is never returned as a name.
+// Names come from resources.pri and every pris/resources.<tag>.pri together. The languages are
+// taken in the order given, each whole before the next: its exact tag, its parents ("de-CH" ->
+// "de"), the same language in another region; only when no language of the list has a text: a
+// text without a language, then the files' default (highest fallback score), then the first
+// (see ChooseCandidate in package/PriFile.h).
 PackageInfo ReadPackage(PackageFiles& files, const std::vector<std::string>& languages);
 
 }  // namespace package

@@ -1,5 +1,6 @@
 #include "package/PriFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "package/PackageText.h"
@@ -11,6 +12,8 @@ const size_t kHeaderSize = 32;
 const size_t kTocEntrySize = 32;
 const size_t kSectionHeaderSize = 32;
 const size_t kSectionFooterSize = 8;
+const size_t kFooterSize = 16;
+const uint32_t kFooterMagic = 0xDEFFFADE;
 
 const char* const kVersions[] = {"mrm_pri0", "mrm_pri1", "mrm_pri2", "mrm_pri3", "mrm_prif"};
 
@@ -23,6 +26,13 @@ const char kMap2Id[] = "[mrm_res_map2_]";
 const char kDataItemId[] = "[mrm_dataitem] ";
 
 const uint16_t kNoSection = 0xFFFF;
+// A package's index holds its own map and those of a few libraries.
+const size_t kMaxMaps = 1024;
+// Map names are package names; a longer one is cut.
+const size_t kMaxMapName = 512;
+// Resource names are short keys; a longer path names nothing.
+const size_t kMaxPath = 4096;
+const size_t kMaxTag = 128;
 const uint16_t kLanguageQualifier = 0;
 
 // Value types of a resource map's type table.
@@ -99,8 +109,17 @@ bool PriFile::Open(std::string_view bytes, std::string& reason)
                  " are present";
         return false;
     }
+    if (total < kHeaderSize + kFooterSize) {
+        reason = "the header gives a file size of " + std::to_string(total) + " bytes";
+        return false;
+    }
     const std::string_view file = bytes.substr(0, total);
     const Reader all(file);
+    if (all.U32(total - kFooterSize) != kFooterMagic || all.U32(total - kFooterSize + 4) != total ||
+        file.substr(total - 8) != file.substr(0, 8)) {
+        reason = "the footer does not match the header";
+        return false;
+    }
     if (!all.Has(toc, size_t(count) * kTocEntrySize) || first > total) {
         reason = "the table of sections lies outside the file";
         return false;
@@ -158,7 +177,16 @@ bool PriFile::Open(std::string_view bytes, std::string& reason)
             if (SameId(m_sections[i].identifier, kMapId) || SameId(m_sections[i].identifier, kMap2Id))
                 mapSections.push_back(i);
     }
+    std::vector<bool> listed(m_sections.size(), false);
     for (size_t section : mapSections) {
+        if (section < listed.size() && listed[section])
+            continue;  // listed twice: one map
+        if (section < listed.size())
+            listed[section] = true;
+        if (m_maps.size() >= kMaxMaps) {
+            reason = "more than " + std::to_string(kMaxMaps) + " resource maps";
+            return false;
+        }
         Map map;
         if (!ReadMap(section, map, reason))
             return false;
@@ -205,9 +233,9 @@ bool PriFile::ReadSchema(size_t index, Schema& schema, PriMap& names, std::strin
         reason = where + " is too short for its names";
         return false;
     }
-    names.uniqueName = Utf16Z(in.Bytes(at, uniqueLength * 2));
+    names.uniqueName = Utf16Z(in.Bytes(at, std::min(uniqueLength, kMaxMapName) * 2));
     at += uniqueLength * 2;
-    names.name = Utf16Z(in.Bytes(at, nameLength * 2));
+    names.name = Utf16Z(in.Bytes(at, std::min(nameLength, kMaxMapName) * 2));
     at += nameLength * 2;
     const uint32_t nameCount = in.U32(at + 6), scopeCount = in.U32(at + 10), itemCount = in.U32(at + 14);
     const uint32_t unicodeLength = in.U32(at + 18);
@@ -284,11 +312,12 @@ bool PriFile::ReadMap(size_t index, Map& map, std::string& reason)
         return false;
     }
 
-    for (size_t i = 0; i < m_schemaSections.size(); ++i)
-        if (m_schemaSections[i] == schemaSection) {
-            map.schema = i;
-            return true;
-        }
+    if (m_schemaOfSection.empty())
+        m_schemaOfSection.assign(m_sections.size(), -1);
+    if (m_schemaOfSection[schemaSection] >= 0) {
+        map.schema = static_cast<size_t>(m_schemaOfSection[schemaSection]);
+        return true;
+    }
     Schema schema;
     PriMap names;
     if (!ReadSchema(schemaSection, schema, names, reason))
@@ -296,14 +325,15 @@ bool PriFile::ReadMap(size_t index, Map& map, std::string& reason)
     map.schema = m_schemas.size();
     m_schemas.push_back(schema);
     m_schemaNames.push_back(names);
-    m_schemaSections.push_back(schemaSection);
+    m_schemaOfSection[schemaSection] = static_cast<int>(map.schema);
     return true;
 }
 
 namespace {
 
-// The name of entry `entry` of a schema's name table, as UTF-8; false when it lies outside its block.
-bool EntryName(const Reader& in, const PriFile::Schema& schema, size_t entry, std::string& name)
+// The name of entry `entry` of a schema's name table, as UTF-8, cut after `limit` characters (a
+// name compared with a text of `limit` bytes needs no more); false when it lies outside its block.
+bool EntryName(const Reader& in, const PriFile::Schema& schema, size_t entry, size_t limit, std::string& name)
 {
     const size_t at = schema.names.offset + entry * 12;
     const size_t length = in.U8(at + 6);
@@ -314,10 +344,13 @@ bool EntryName(const Reader& in, const PriFile::Schema& schema, size_t entry, st
             return false;
         std::string_view block = in.Bytes(schema.ascii.offset + offset, schema.ascii.count - offset);
         // A name longer than 255 characters has the length 0 and ends at its NUL.
-        const size_t size = length ? length : block.find('\0');
-        if (size == std::string_view::npos || size > block.size())
+        size_t size = length;
+        if (!size)
+            while (size < block.size() && size <= limit && block[size])
+                ++size;
+        if (size > block.size())
             return false;
-        name = CleanUtf8(block.substr(0, size));
+        name = CleanUtf8(block.substr(0, std::min(size, limit + 1)));
         return true;
     }
     if (offset > schema.unicode.count)
@@ -325,11 +358,11 @@ bool EntryName(const Reader& in, const PriFile::Schema& schema, size_t entry, st
     std::string_view block = in.Bytes(schema.unicode.offset + offset * 2, (schema.unicode.count - offset) * 2);
     size_t size = length;
     if (!size)
-        for (; size < block.size() / 2 && (block[2 * size] || block[2 * size + 1]); ++size) {
-        }
+        while (size < block.size() / 2 && size <= limit && (block[2 * size] || block[2 * size + 1]))
+            ++size;
     if (size > block.size() / 2)
         return false;
-    name = Utf16LeToUtf8(block.substr(0, size * 2));
+    name = Utf16LeToUtf8(block.substr(0, std::min(size, limit + 1) * 2));
     return true;
 }
 
@@ -377,7 +410,7 @@ bool PriFile::FindItem(const Schema& schema, std::string_view path, bool& found,
             const uint16_t upper = in.U16(at + 4);
             if (asciiInitial && upper < 0x80 && upper != static_cast<unsigned char>(initial))
                 continue;
-            if (!EntryName(in, schema, child, name)) {
+            if (!EntryName(in, schema, child, part.size(), name)) {
                 reason = "a name lies outside the schema's name blocks";
                 return false;
             }
@@ -484,6 +517,8 @@ bool PriFile::Candidates(size_t mapIndex, std::string_view path, std::vector<Pri
     candidates.clear();
     if (mapIndex >= m_mapData.size())
         return true;
+    if (path.size() > kMaxPath)
+        return true;
     const Map& map = m_mapData[mapIndex];
     bool found = false;
     uint32_t item = 0;
@@ -551,6 +586,11 @@ bool PriFile::Candidates(size_t mapIndex, std::string_view path, std::vector<Pri
         reason = "an item's candidates lie outside their tables";
         return false;
     }
+    // Sets may share qualifiers and candidates may share data, but a decision that visits more
+    // qualifiers than the index table holds, or values far more than the file's bytes, loops
+    // over the same entries: malformed, and refused before it costs more than the file's size.
+    size_t qualifierVisits = 0;
+    size_t valueBytes = 0;
     for (size_t k = 0; k < setCount; ++k) {
         PriCandidate candidate;
         const size_t set = in.U16(indexes.offset + (firstSet + k) * 2);
@@ -562,6 +602,11 @@ bool PriFile::Candidates(size_t mapIndex, std::string_view path, std::vector<Pri
         const size_t qualifierCount = in.U16(sets.offset + set * 4 + 2);
         if (firstQualifier > indexes.count || qualifierCount > indexes.count - firstQualifier) {
             reason = "a qualifier set's qualifiers lie outside the index table";
+            return false;
+        }
+        qualifierVisits += qualifierCount;
+        if (qualifierVisits > indexes.count + setCount) {
+            reason = "a decision's qualifier sets visit more qualifiers than the index table holds";
             return false;
         }
         for (size_t j = 0; j < qualifierCount; ++j) {
@@ -585,14 +630,20 @@ bool PriFile::Candidates(size_t mapIndex, std::string_view path, std::vector<Pri
                 return false;
             }
             std::string_view block = in.Bytes(values.offset + valueOffset * 2, (values.count - valueOffset) * 2);
+            // A language tag is short (BCP 47 allows 85 characters): a longer value is cut.
             size_t length = 0;
-            while (length < block.size() / 2 && (block[2 * length] || block[2 * length + 1]))
+            while (length < block.size() / 2 && length < kMaxTag && (block[2 * length] || block[2 * length + 1]))
                 ++length;
             candidate.language = Utf16LeToUtf8(block.substr(0, length * 2));
             candidate.fallback = in.U16(q + 4);
         }
         if (!Value(map, firstCandidate + k, candidate, reason))
             return false;
+        valueBytes += candidate.value.size() + candidate.language.size();
+        if (valueBytes > 4 * m_bytes.size() + 65536) {
+            reason = "an item's candidates repeat the same data beyond the file's size";
+            return false;
+        }
         candidates.push_back(std::move(candidate));
     }
     return true;

@@ -78,7 +78,7 @@ private:
     std::vector<Section> m_sections;
     std::vector<Schema> m_schemas;
     std::vector<PriMap> m_schemaNames;
-    std::vector<size_t> m_schemaSections;
+    std::vector<int> m_schemaOfSection;  // per section: its index in m_schemas, -1 when not read
     std::vector<Map> m_mapData;
     std::vector<PriMap> m_maps;
     int m_primary = -1;

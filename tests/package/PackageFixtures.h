@@ -57,21 +57,27 @@ public:
     }
 };
 
-// One of the committed package folders, loaded whole.
+// One of the committed package folders, loaded whole. Windows names files without case: a
+// folder may hold "AppXManifest.xml", which the package sees as "AppxManifest.xml".
 inline MemoryFiles RealPackage(const std::string& folder)
 {
     MemoryFiles files;
     const std::string dir = PackagesDir() + "/" + folder + "/";
-    for (const char* name : {"AppxManifest.xml", "resources.pri", "AppxMetadata/AppxBundleManifest.xml"}) {
-        std::ifstream probe(dir + name, std::ios::binary);
-        if (probe)
-            files.files[name] = ReadDataFile(dir + name);
-    }
+    auto load = [&](const std::string& name, std::initializer_list<const char*> spellings) {
+        for (const char* spelling : spellings) {
+            std::ifstream probe(dir + spelling, std::ios::binary);
+            if (probe) {
+                files.files[name] = ReadDataFile(dir + spelling);
+                return;
+            }
+        }
+    };
+    load("AppxManifest.xml", {"AppxManifest.xml", "AppXManifest.xml"});
+    load("resources.pri", {"resources.pri"});
+    load("AppxMetadata/AppxBundleManifest.xml", {"AppxMetadata/AppxBundleManifest.xml"});
     for (const char* lang : {"de-DE", "en-US", "en-GB", "ja-JP", "fr-FR"}) {
         const std::string name = std::string("pris/resources.") + lang + ".pri";
-        std::ifstream probe(dir + name, std::ios::binary);
-        if (probe)
-            files.files[name] = ReadDataFile(dir + name);
+        load(name, {name.c_str()});
     }
     return files;
 }

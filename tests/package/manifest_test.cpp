@@ -29,6 +29,8 @@ TEST(FullName, MatchesRealPackages)
          "Microsoft.Windows.CloudExperienceHost_10.0.17763.1_neutral_neutral_cw5n1h2txyewy"},
         {{"ZeptoLabUKLimited.CutTheRope", "CN=9F84FC0F-E616-49FF-9410-D8AC6DAE95F7", "1.1.0.31", "x86", ""},
          "ZeptoLabUKLimited.CutTheRope_1.1.0.31_x86__sq9zxnwrk84pj"},
+        {{"FrenchFry.Cover", "CN=1757DE86-DE17-41EA-A432-8076A0823AA7", "3.17.1.0", "x64", ""},
+         "FrenchFry.Cover_3.17.1.0_x64__a3mvwcjazefp4"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(package::FullName(c.identity), c.fullName);
@@ -82,8 +84,9 @@ TEST(ParseManifest, ReadsRealManifests)
         package::PackageManifest manifest;
         std::string reason;
         ASSERT_TRUE(package::ParseManifest(files.files["AppxManifest.xml"], manifest, reason)) << c.folder << ": " << reason;
-        if (c.fullName)
+        if (c.fullName) {
             EXPECT_EQ(package::FullName(manifest.identity), c.fullName) << c.folder;
+        }
         EXPECT_EQ(manifest.kind, c.kind) << c.folder;
         EXPECT_EQ(manifest.displayName, c.displayName) << c.folder;
         EXPECT_EQ(manifest.publisherDisplayName, c.publisherDisplayName) << c.folder;
@@ -126,12 +129,12 @@ TEST(ParseManifest, ReadsAUtf16Manifest)
 {
     // UTF-16LE with its byte order mark, one letter outside ASCII (U+00EB).
     std::string bytes = "\xFF\xFE";
-    for (char c : std::string("<Package><Identity Name=\"Zo\xEB\" Publisher=\"CN=P\" Version=\"1.0.0.0\"/></Package>"))
+    for (char c : std::string("<Package><Identity Name=\"Zoe\" Publisher=\"CN=Zo\xEB\" Version=\"1.0.0.0\"/></Package>"))
         bytes += c, bytes += '\0';
     package::PackageManifest manifest;
     std::string reason;
     ASSERT_TRUE(package::ParseManifest(bytes, manifest, reason)) << reason;
-    EXPECT_EQ(manifest.identity.name, "Zo\xC3\xAB");
+    EXPECT_EQ(manifest.identity.publisher, "CN=Zo\xC3\xAB");
 }
 
 TEST(ParseManifest, RefusesWhatIsNoManifest)
@@ -154,6 +157,9 @@ TEST(ParseManifest, RefusesWhatIsNoManifest)
         {"<Other><Identity Name=\"A\" Publisher=\"P\" Version=\"1\"/></Other>", "root element"},
         {"<Package><Properties/></Package>", "no Identity"},
         {"<Package><Identity Name=\"A\" Version=\"1.0.0.0\"/></Package>", "lacks"},
+        {"<Package><Identity Name=\"@{Other?ms-resource:x}\" Publisher=\"CN=P\" Version=\"1.0.0.0\"/></Package>",
+         "letters, digits"},
+        {"<Package><Identity Name=\"Contoso App\" Publisher=\"CN=P\" Version=\"1.0.0.0\"/></Package>", "letters, digits"},
         {"<Package>" + deep, "nested deeper"},
         {attributes, "attributes"},
         {"<Package>" + std::string(3 * 1024 * 1024, ' ') + "</Package>", "larger"},

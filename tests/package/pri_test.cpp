@@ -36,6 +36,9 @@ TEST(PriFile, OpensEveryRealVersion)
         {"cloudexperiencehost-19041/resources.pri", "mrm_pri2", "Microsoft.Windows.CloudExperienceHost"},
         {"cloudexperiencehost-19041/pris/resources.en-US.pri", "mrm_pri2", "Microsoft.Windows.CloudExperienceHost"},
         {"cloudexperiencehost-26100/pris/resources.de-DE.pri", "mrm_pri2", "Microsoft.Windows.CloudExperienceHost"},
+        {"inkpad/resources.pri", "mrm_pri0", "Microsoft.InkPad"},  // its unique name is ":Microsoft.InkPad"
+        {"wptweaker/resources.pri", "mrm_prif", "4c046267-44fc-47cc-8d9d-4c758dd1fde7"},
+        {"smartpreviewer/resources.pri", "mrm_pri2", "33879SoushiAtsumi.SmartPreviewer"},
     };
     for (const Case& c : cases) {
         const std::string bytes = Pri(c.path);
@@ -80,6 +83,16 @@ TEST(PriFile, FindsCandidatesByTheirWholePath)
         {"cloudexperiencehost-26100/pris/resources.de-DE.pri", "Resources/appDescription", {{"DE-DE", "Ihr Konto"}}},
         {"cloudexperiencehost-26100/pris/resources.de-DE.pri", "Resources/PublisherDisplayName",
          {{"DE-DE", "E-Mail, Telefon oder Skype"}}},
+        // Four regions of English; whitespace as stored (only en-GB's text lacks the trailing blank).
+        {"cover/resources.pri", "Callisto/Resources/XHoursAgo_2To4",
+         {{"EN-ZA", "{0} hours ago "}, {"EN-US", "{0} hours ago "}, {"EN-GB", "{0} hours ago"}, {"EN", "{0} hours ago "}}},
+        // Languages stored in lower case, the default's score highest.
+        {"smartpreviewer/resources.pri", "Resources/Description",
+         {{"ja-jp", "\xE3\x81\x93\xE3\x81\xAE\xE6\x8B\xA1\xE5\xBC\xB5\xE6\xA9\x9F\xE8\x83\xBD\xE3\x81\xAF"
+                    "\xE3\x83\xAA\xE3\x83\xB3\xE3\x82\xAF\xE3\x81\xAE\xE5\x86\x85\xE5\xAE\xB9\xE3\x82\x92"
+                    "\xE5\x8D\xB3\xE5\xBA\xA7\xE3\x81\xAB\xE8\xA1\xA8\xE7\xA4\xBA\xE3\x81\x97\xE3\x81\xBE"
+                    "\xE3\x81\x99\xE3\x80\x82"},
+          {"en-us", "This extension checks a content of a link instantly."}}},
         // The language pack holds the language's strings; the main file none of them.
         {"cloudexperiencehost-26100/resources.pri", "Resources/appDescription", {}},
     };

@@ -41,6 +41,9 @@ TEST(ReadPackage, ResolvesRealPackagesNames)
         {"aethersx2", {"en-US"}, "AetherSX2", "ZaxoGames", "plain names in the manifest"},
         {"windbg", {"en-US"}, "WinDbg", "Microsoft Corporation", "plain names in the manifest"},
         {"smartiptv", {"en-US"}, "Smart IPTV for Windows (Local)", "LocalDev", "plain names, no index needed"},
+        {"smartpreviewer", {"ja-JP"}, "Smart Previewer", "Soushi Atsumi", "plain names; AppXManifest.xml spelled so"},
+        {"inkpad", {"en-US"}, "InkPad", "Microsoft Corporation", "plain names"},
+        {"wptweaker", {"en-US"}, "WPTweaker", "Sergey", "plain names"},
     };
     for (const Case& c : cases) {
         MemoryFiles files = RealPackage(c.folder);
@@ -82,8 +85,56 @@ TEST(ReadPackage, ResolvesEveryFormOfReference)
         ASSERT_TRUE(info.manifestRead) << c.reference;
         EXPECT_EQ(info.whole, c.name != nullptr) << c.reference << ": " << info.problem;
         EXPECT_EQ(info.manifest.displayName, c.name ? c.name : "Contoso Pad") << c.reference;
-        if (!c.name)
+        if (!c.name) {
             EXPECT_NE(info.problem.find("DisplayName"), std::string::npos) << info.problem;
+        }
+    }
+}
+
+// One real index holding two languages (Smart Previewer's, "ja-jp" and "en-us" in lower case,
+// en-us the default); the manifest naming its Description is ours.
+TEST(ReadPackage, PicksTheLanguageFromOneIndex)
+{
+    struct Case {
+        std::vector<std::string> languages;
+        const char* starts;
+    };
+    const Case cases[] = {
+        {{"ja-JP"}, "\xE3\x81\x93\xE3\x81\xAE"},
+        {{"ja"}, "\xE3\x81\x93\xE3\x81\xAE"},
+        {{"en-US"}, "This extension"},
+        {{"en-GB"}, "This extension"},
+        {{"fr-FR"}, "This extension"},
+        {{"fr-FR", "ja-JP"}, "\xE3\x81\x93\xE3\x81\xAE"},
+    };
+    for (const Case& c : cases) {
+        MemoryFiles files = RealPackage("smartpreviewer");
+        files.files["AppxManifest.xml"] =
+            "<Package><Identity Name=\"A\" Publisher=\"CN=C\" Version=\"1.0.0.0\"/><Properties>"
+            "<DisplayName>ms-resource:Description</DisplayName></Properties></Package>";
+        const package::PackageInfo info = package::ReadPackage(files, c.languages);
+        EXPECT_TRUE(info.whole) << c.languages[0] << ": " << info.problem;
+        EXPECT_EQ(info.manifest.displayName.rfind(c.starts, 0), 0u) << c.languages[0] << ": " << info.manifest.displayName;
+    }
+}
+
+// A real text stored for four regions of English, en-GB's without the trailing blank the others
+// have: the region asked for decides, and the blank is kept.
+TEST(ReadPackage, KeepsTheRegionsTextAsStored)
+{
+    struct Case {
+        const char* language;
+        const char* name;
+    };
+    const Case cases[] = {{"en-GB", "{0} hours ago"}, {"en-US", "{0} hours ago "}, {"en-IE", "{0} hours ago "}};
+    for (const Case& c : cases) {
+        MemoryFiles files = RealPackage("cover");
+        files.files["AppxManifest.xml"] =
+            "<Package><Identity Name=\"A\" Publisher=\"CN=C\" Version=\"1.0.0.0\"/><Properties>"
+            "<DisplayName>ms-resource:Callisto/Resources/XHoursAgo_2To4</DisplayName></Properties></Package>";
+        const package::PackageInfo info = package::ReadPackage(files, {c.language});
+        EXPECT_TRUE(info.whole) << c.language << ": " << info.problem;
+        EXPECT_EQ(info.manifest.displayName, c.name) << c.language;
     }
 }
 
