@@ -23,6 +23,7 @@
 namespace {
 
 constexpr REGSAM kRead64 = KEY_READ | KEY_WOW64_64KEY;
+constexpr DWORD kRegQword = 11;
 constexpr char16_t kCachePath[] = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\AppModel\\StateRepository\\Cache";
 constexpr char16_t kAllUserStorePath[] = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Appx\\AppxAllUserStore";
 constexpr char16_t kClassesRepository[] =
@@ -189,13 +190,16 @@ public:
             texts.push_back(current);
         return true;
     }
+    // A REG_DWORD, or a REG_QWORD that fits one (row ids are 64-bit in the repository itself).
     bool Dword(HKEY key, const char16_t* name, DWORD& value)
     {
         BYTE data[8] = {};
         DWORD type = REG_NONE;
         DWORD size = sizeof(data);
         const LONG result = m_registry.RegQueryValueExW(key, reinterpret_cast<LPCWSTR>(name), nullptr, &type, data, &size);
-        if (result != ERROR_SUCCESS || type != REG_DWORD || size != 4)
+        if (result != ERROR_SUCCESS || !((type == REG_DWORD && size == 4) || (type == kRegQword && size == 8)))
+            return false;
+        if (size == 8 && (data[4] | data[5] | data[6] | data[7]) != 0)
             return false;
         value = static_cast<DWORD>(data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<DWORD>(data[3]) << 24));
         return true;
@@ -630,13 +634,13 @@ std::vector<SoftwareItem> HD_ListStoreApps(const std::vector<StorePackageRecord>
         HD_GetWatchDog().Heartbeat();
         if (!SplitFullName(record.fullName, parts))
             continue;  // no package full name
-        // Kind: the cache's type, else what the full name shows (a bundle's resource id is "~").
+        // Kind: the cache's type, else the manifest's (a bundle shows in its full name: its
+        // resource id is "~"; other resource ids, "neutral" among them, tell nothing).
         if (record.typeKnown && (record.type & StorePackageRecord::kFramework)) {
             ++frameworks;
             continue;
         }
-        if ((record.typeKnown && (record.type & StorePackageRecord::kResource)) ||
-            (!record.typeKnown && !parts[3].empty() && parts[3] != u"~")) {
+        if (record.typeKnown && (record.type & StorePackageRecord::kResource)) {
             ++resources;
             continue;
         }

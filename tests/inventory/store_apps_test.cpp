@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "config/CSettings.h"
 #include "document/CMachine.h"
+#include "foundation/CodePages.h"
 #include "inventory/CInventorySteps.h"
 #include "inventory/CMachineIdentity.h"
 #include "inventory/CSoftware.h"
@@ -78,6 +81,7 @@ struct App {
                "    <PublisherDisplayName>Microsoft Corporation</PublisherDisplayName>\r\n"
                "    <Logo>Assets\\StoreLogo.png</Logo>\r\n" +
                (framework ? "    <Framework>true</Framework>\r\n" : "") +
+               (resourceId.compare(0, 6, "split.") == 0 ? "    <ResourcePackage>true</ResourcePackage>\r\n" : "") +
                "  </Properties>\r\n"
                "</Package>\r\n";
     }
@@ -86,6 +90,7 @@ struct App {
 const App kTerminal{"Microsoft.WindowsTerminal", "1.18.3181.0", "Windows Terminal"};
 const App kTerminalNewer{"Microsoft.WindowsTerminal", "1.19.10573.0", "Windows Terminal"};
 const App kTeams{"MSTeams", "24004.1307.2669.7070", "Microsoft Teams"};
+const App kTeamsUpdate{"MSTeams", "24124.2315.2911.3357", "Microsoft Teams"};
 const App kSpotify{"SpotifyAB.SpotifyMusic", "1.229.419.0", "Spotify Music", "x86",
                    "CN=5E6D9A4B-2B9C-4FE8-9A8F-2F5C0E1E8C39"};
 const App kVCLibs{"Microsoft.VCLibs.140.00", "14.0.33519.0", "Microsoft Visual C++ 2015 UWP Runtime Package", "x64",
@@ -145,7 +150,7 @@ public:
 
     // The Store-apps step on a new machine record whose list holds `before`; the list as
     // "name version" lines.
-    std::vector<std::string> Run(const std::vector<SoftwareItem>& before = {})
+    std::vector<std::string> Scan(const std::vector<SoftwareItem>& before = {})
     {
         log.Clear();
         CSettings* settings =
@@ -277,7 +282,7 @@ TEST_F(StoreAppsTest, WhatIsListed)
              }
          },
          {}},
-        {"a framework known by its manifest only, a resource package by its full name",
+        {"a framework and a resource package known by their manifests only",
          [](StoreMachine& r) {
              r.StoreEntry(kAlice, kVCLibs);
              r.Installed(kVCLibs);
@@ -401,7 +406,7 @@ TEST_F(StoreAppsTest, WhatIsListed)
         SCOPED_TRACE(c.what);
         StoreMachine fresh;
         c.layout(fresh);
-        EXPECT_EQ(fresh.Run(), c.listed);
+        EXPECT_EQ(fresh.Scan(), c.listed);
     }
 }
 
@@ -410,7 +415,7 @@ TEST_F(StoreAppsTest, AnAppWithAnUninstallEntryOfItsNameIsListedOnce)
     StoreEntry(kAlice, kTeams);
     Installed(kTeams);
     const std::vector<std::string> listed =
-        Run({SoftwareItem(CWString("microsoft teams"), CWString("24.1"), CWString("20240102000000.000000-000"))});
+        Scan({SoftwareItem(CWString("microsoft teams"), CWString("24.1"), CWString("20240102000000.000000-000"))});
     EXPECT_EQ(listed, (std::vector<std::string>{"microsoft teams 24.1"}));
 }
 
@@ -426,16 +431,24 @@ TEST_F(StoreAppsTest, LogsEachSourceAndEachPackageSkipped)
     Installed(kTerminalNewer, kTerminal.Folder());
     StoreEntry(kBob, kSpotify);  // no folder
     StoreEntry("Applications", kUnresolved);
-    StoreEntry("InboxApplications", kTerminalScale);
+    StoreEntry(kBob, kTerminalScale);
+    Installed(kTerminalScale);
+    const std::string broken = "<Package><Identity Name=\"MSTeams\"><Properties>";  // cut short
+    StoreEntry(kAlice, kTeamsUpdate);
+    folders.SetFile(kTeamsUpdate.Folder(), "AppxManifest.xml", broken);
+    package::PackageManifest manifest;
+    std::string reason;
+    ASSERT_FALSE(package::ParseManifest(broken, manifest, reason));
 
-    Run();
+    Scan();
 
     EXPECT_EQ(StepLines(), (std::vector<std::string>{
                                "StateRepository cache: 2 packages, 1 user",
-                               "AppxAllUserStore: 2 packages, 1 user",
+                               "AppxAllUserStore: 4 packages, 2 users",
                                "loaded Classes hives: 0 packages, 0 users",
                                "skipped " + kTerminal.FullName() + ": manifest names " + kTerminalNewer.FullName(),
                                "skipped " + kSpotify.FullName() + ": install folder missing",
+                               "skipped " + kTeamsUpdate.FullName() + ": manifest unreadable (AppxManifest.xml: " + reason + ")",
                                "listed 1 app",
                                "left out: 1 frameworks, 1 resource packages, 0 system apps, 1 provisioned only",
                            }));
@@ -450,7 +463,7 @@ TEST_F(StoreAppsTest, AnUnexpectedCacheCostsOneLineAndTheOtherSourcesStand)
     StoreEntry(kAlice, kTeams, false);
     Installed(kTeams);
 
-    EXPECT_EQ(Run(), (std::vector<std::string>{"Microsoft Teams 24004.1307.2669.7070"}));
+    EXPECT_EQ(Scan(), (std::vector<std::string>{"Microsoft Teams 24004.1307.2669.7070"}));
     const std::vector<std::string> lines = StepLines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "StateRepository cache: 0 packages, 0 users");
@@ -460,7 +473,7 @@ TEST_F(StoreAppsTest, AnUnexpectedCacheCostsOneLineAndTheOtherSourcesStand)
 
 TEST_F(StoreAppsTest, NoSourceNoLinesButAbsence)
 {
-    EXPECT_TRUE(Run().empty());
+    EXPECT_TRUE(Scan().empty());
     EXPECT_EQ(StepLines(), (std::vector<std::string>{"StateRepository cache: absent", "AppxAllUserStore: absent",
                                                      "loaded Classes hives: 0 packages, 0 users"}));
     EXPECT_EQ(folders.state->opens, 0);
@@ -472,9 +485,9 @@ TEST_F(StoreAppsTest, LoggingOnOrOffChangesNothing)
     CachePackage("1", kTeams);
     CacheRegistration("2", 1, 1);
     Installed(kTeams);
-    const std::vector<std::string> loggedOff = Run();
+    const std::vector<std::string> loggedOff = Scan();
     ClassesEntry(kAlice, kTeams);
-    EXPECT_EQ(Run(), loggedOff);
+    EXPECT_EQ(Scan(), loggedOff);
     ASSERT_EQ(loggedOff.size(), 1u);
 }
 
@@ -502,7 +515,7 @@ TEST_F(StoreAppsTest, NamesAreAskedInTheMachinesLanguageThenEnglish)
          [&](CFakeRegistry& r) {
              r.SetString(kView64, HKEY_LOCAL_MACHINE, kNls, "InstallLanguage", "0409");
              r.SetValue(kView64, HKEY_LOCAL_MACHINE, kMui, "PreferredUILanguages", REG_MULTI_SZ,
-                        std::string("f\0r\0-\0F\0R\0\0\0\0\0", 14));
+                        std::string("fr-FR\0de-DE\0\0", 13));  // the fake keeps text narrow
          },
          {"fr-FR", "en-US"}},
         {"English installed", [&](CFakeRegistry& r) { r.SetString(kView64, HKEY_LOCAL_MACHINE, kNls, "InstallLanguage", "0409"); },
@@ -514,5 +527,43 @@ TEST_F(StoreAppsTest, NamesAreAskedInTheMachinesLanguageThenEnglish)
         c.layout(fresh);
         std::unique_ptr<CWinRegWrapper> wrapper(fresh.NewWrapper());
         EXPECT_EQ(HD_StoreAppLanguages(*wrapper), c.languages);
+    }
+}
+
+// A real index holding Japanese and English texts (Smart Previewer's resources.pri, see
+// tests/data/packages/SOURCES.md) behind a manifest naming one of them: the machine's language
+// picks the name.
+TEST_F(StoreAppsTest, NamesInTheMachinesLanguage)
+{
+    std::ifstream in(std::string(ASSETSCAN_TEST_DATA_DIR) + "/packages/smartpreviewer/resources.pri", std::ios::binary);
+    const std::string index((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(index.empty());
+    const App previewer{"SoushiAtsumi.SmartPreviewer", "1.4.0.0", "ms-resource:Description", "neutral", "CN=C"};
+    const struct {
+        const char* installLanguage;
+        const char* nameStarts;
+    } cases[] = {
+        {"0411", "\xE3\x81\x93\xE3\x81\xAE"},  // Japanese
+        {"0409", "This extension"},
+        {"0407", "This extension"},  // no German: English next
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.installLanguage);
+        StoreMachine machine;
+        machine.registry.SetString(kView64, HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Nls\\Language",
+                                   "InstallLanguage", c.installLanguage);
+        machine.StoreEntry(kAlice, previewer);
+        machine.Installed(previewer);
+        machine.folders.SetFile(previewer.Folder(), "resources.pri", index);
+        // The items themselves: the document's code page has no Japanese.
+        std::unique_ptr<CWinRegWrapper> wrapper(machine.registry.NewWrapper());
+        CStoreAppSources sources(nullptr, new FakePackageFolders(machine.folders.state));
+        const std::vector<SoftwareItem> items =
+            HD_ListStoreApps(HD_ReadStorePackages(*wrapper, machine.log), sources, HD_StoreAppLanguages(*wrapper),
+                             HD_WindowsDirectory(*wrapper), machine.log);
+        ASSERT_EQ(items.size(), 1u);
+        std::string name;
+        HD_PortableWideToMultiByte(HD_CP_UTF8, items[0].GetName().GetWideString(), '?', name);
+        EXPECT_EQ(name.rfind(c.nameStarts, 0), 0u) << name;
     }
 }

@@ -33,6 +33,46 @@ bool IsDirectory(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool Exists(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// base/relative with each component that is not there exactly matched ignoring ASCII case, as
+// Windows matches names ("AppXManifest.xml", "PRIS"); empty when one is missing.
+std::string ResolveNoCase(const std::string& base, const std::string& relative)
+{
+    std::string current = base;
+    std::size_t start = 0;
+    while (start < relative.size()) {
+        std::size_t end = relative.find('/', start);
+        if (end == std::string::npos)
+            end = relative.size();
+        const std::string component = relative.substr(start, end - start);
+        start = end + 1;
+        if (component.empty())
+            continue;
+        std::string next = current + "/" + component;
+        if (!Exists(next)) {
+            next.clear();
+            if (DIR* dir = ::opendir(current.c_str())) {
+                while (const dirent* entry = ::readdir(dir)) {
+                    if (::strcasecmp(entry->d_name, component.c_str()) == 0) {
+                        next = current + "/" + entry->d_name;
+                        break;
+                    }
+                }
+                ::closedir(dir);
+            }
+            if (next.empty())
+                return std::string();
+        }
+        current = next;
+    }
+    return current;
+}
+
 }  // namespace
 
 bool CDirectoryPackageFiles::Read(const std::string& path, size_t limit, std::string& bytes, std::string& reason)
@@ -42,8 +82,8 @@ bool CDirectoryPackageFiles::Read(const std::string& path, size_t limit, std::st
         reason = "not a path inside the folder";
         return false;
     }
-    const std::string full = m_directory + "/" + path;
-    const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const std::string full = ResolveNoCase(m_directory, path);
+    const int fd = full.empty() ? -1 : ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         reason = "missing";
         return false;
@@ -78,8 +118,8 @@ std::vector<std::string> CDirectoryPackageFiles::List(const std::string& folder)
     std::vector<std::string> names;
     if (!folder.empty() && !InsideFolder(folder))
         return names;
-    const std::string full = folder.empty() ? m_directory : m_directory + "/" + folder;
-    DIR* dir = ::opendir(full.c_str());
+    const std::string full = folder.empty() ? m_directory : ResolveNoCase(m_directory, folder);
+    DIR* dir = full.empty() ? nullptr : ::opendir(full.c_str());
     if (!dir)
         return names;
     while (const dirent* entry = ::readdir(dir)) {
