@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "diagnostics/CDebugger.h"
 #include "document/CMachine.h"
 #include "inventory/CInventorySteps.h"
 #include "inventory/CMachineIdentity.h"
@@ -14,6 +15,7 @@
 #include "inventory/UserSoftware.h"
 #include "package/PackageReader.h"
 #include "platform/CWinBaseWrapper.h"
+#include "platform/CWinRegWrapper.h"
 #include "support/FakeNetworkSource.h"
 #include "support/FakePackageFolders.h"
 #include "support/FakeRegistry.h"
@@ -113,6 +115,20 @@ void ScanStoreApps(benchmark::State& state)
     state.counters["apps"] = static_cast<double>(listed);
 }
 
+// The registry part alone: the three sources read and joined.
+void ReadStorePackageRecords(benchmark::State& state)
+{
+    CFakeRegistry registry;
+    FakePackageFolders folders;
+    LayOut(registry, folders, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::unique_ptr<CWinRegWrapper> wrapper(registry.NewWrapper());
+    size_t records = 0;
+    for (auto _ : state)
+        records = HD_ReadStorePackages(*wrapper, HD_GetDebugger()).size();
+    state.counters["packages"] = static_cast<double>(records);
+}
+
 }  // namespace
 
 BENCHMARK(ScanStoreApps)->Args({150, 5})->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadStorePackageRecords)->Args({150, 5})->Unit(benchmark::kMillisecond);

@@ -342,12 +342,9 @@ bool StartsAt(const std::string& text, size_t at, const char* start)
     return text.compare(at, std::strlen(start), start) == 0;
 }
 
-// Why the parser must not see the text: elements nested deeper than it recurses safely, or an
-// element with more attributes than it checks for duplicates quickly (each new one is compared
-// with all before it). The tags are found as TinyXML finds them (comments to "-->", CDATA to
-// "]]>", declarations and other markup to the first '>', quoted attribute values skipped whole).
-// Empty when the text may be parsed. Linear in the text.
-std::string TooComplexToParse(const std::string& text, size_t maxNesting, size_t maxAttributes)
+}  // namespace
+
+std::string HD_TooComplexToParse(const std::string& text, size_t maxNesting, size_t maxAttributes)
 {
     size_t depth = 0;
     for (size_t at = text.find('<'); at < text.size(); at = text.find('<', at)) {
@@ -385,8 +382,6 @@ std::string TooComplexToParse(const std::string& text, size_t maxNesting, size_t
     }
     return std::string();
 }
-
-}  // namespace
 
 MachineChanges HD_CompareMachines(const TiXmlElement& before, const TiXmlElement& after)
 {
@@ -427,7 +422,7 @@ CInventoryDocument::~CInventoryDocument() = default;
 CInventoryDocument CInventoryDocument::Parse(const std::string& text)
 {
     CInventoryDocument result;
-    result.m_error = TooComplexToParse(text, kMaxNesting, kMaxAttributes);
+    result.m_error = HD_TooComplexToParse(text, kMaxNesting, kMaxAttributes);
     if (!result.m_error.empty())
         return result;
     result.m_document = std::make_unique<TiXmlDocument>();

@@ -740,11 +740,18 @@ void CInventorySteps::ScanStoreApps(CMachine& machine)
         log.WriteVerboseW(kPrefix, u"turned off (GENERAL / ASSETSCAN_STORE_APPS)");
         return;
     }
-    const std::vector<StorePackageRecord> packages = HD_ReadStorePackages(*m_registry, log);
-    if (packages.empty())
+    std::vector<SoftwareItem> items;
+    try {
+        const std::vector<StorePackageRecord> packages = HD_ReadStorePackages(*m_registry, log);
+        if (packages.empty())
+            return;
+        items = HD_ListStoreApps(packages, *m_storeApps, HD_StoreAppLanguages(*m_registry),
+                                 HD_WindowsDirectory(*m_registry), log);
+    } catch (...) {
+        // Out of memory on a hostile registry: the step costs only its own apps.
+        log.WriteW(kPrefix, u"stopped: out of resources");
         return;
-    const std::vector<SoftwareItem> items =
-        HD_ListStoreApps(packages, *m_storeApps, HD_StoreAppLanguages(*m_registry), HD_WindowsDirectory(*m_registry), log);
+    }
     CSoftware& software = machine.GetSoftwareList();
     for (const SoftwareItem& item : items) {
         // An app with an uninstall entry of its name is listed once, as that entry.

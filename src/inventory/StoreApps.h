@@ -10,6 +10,7 @@
 //   "loaded Classes hives: <n> packages, <m> users"
 //   "skipped <full name>: <why>"       (no install folder, manifest unreadable, names another package)
 //   "listed <n> apps"
+//   "stopped: out of resources"
 //   verbose: "left out: <f> frameworks, <r> resource packages, <s> system apps, <p> provisioned only"
 //   verbose: "turned off (GENERAL / ASSETSCAN_STORE_APPS)"
 

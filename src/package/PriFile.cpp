@@ -132,7 +132,9 @@ bool PriFile::Open(std::string_view bytes, std::string& reason)
         std::memcpy(section.identifier, file.data() + entry, 16);
         const uint64_t start = uint64_t(first) + all.U32(entry + 24);
         const uint32_t length = all.U32(entry + 28);
-        if (length < kSectionHeaderSize + kSectionFooterSize || !all.Has(static_cast<size_t>(start), length)) {
+        // The sum is taken in 64 bits: in a 32-bit size_t it could wrap back into the file.
+        if (length < kSectionHeaderSize + kSectionFooterSize || start > file.size() ||
+            !all.Has(static_cast<size_t>(start), length)) {
             reason = "section " + std::to_string(i) + " lies outside the file";
             return false;
         }
@@ -549,8 +551,10 @@ bool PriFile::Candidates(size_t mapIndex, std::string_view path, std::vector<Pri
         } else {
             firstInfo = group - groupCount;  // a group of one item entry
         }
-        if (item >= firstItem && item - firstItem < count)
-            info = firstInfo + (item - firstItem);
+        if (item >= firstItem && item - firstItem < count) {
+            const uint64_t at = uint64_t(firstInfo) + (item - firstItem);  // no wrap in a 32-bit size_t
+            info = at < infoCount ? static_cast<size_t>(at) : infoCount;
+        }
     }
     if (info >= infoCount)
         return true;  // the schema names an item this map holds no values for

@@ -345,13 +345,15 @@ void CRegistry::SetRootKey(HKEY rootKey) { m_rootKey = rootKey; }
 
 namespace {
 
+// The retry asks the 64-bit view in place of the one named: Windows refuses a mask naming both
+// views with ERROR_INVALID_PARAMETER, so adding the flag to a 32-bit mask would never read it.
 template <typename Open>
 LONG WithSixtyFourBitRetry(REGSAM access, Open open)
 {
     LONG result = open(access);
     if (result == ERROR_SUCCESS)
         return result;
-    return open(access | KEY_WOW64_64KEY);
+    return open((access & ~REGSAM(KEY_WOW64_32KEY)) | KEY_WOW64_64KEY);
 }
 
 } // namespace

@@ -17,9 +17,9 @@ class CWinRegWrapper;
 // again before it returns; failures give false (or an empty list) and never throw.
 //
 // Views: a 32-bit process sees the 32-bit view unless the access mask names one. Reads open a
-// key in the mask's view and, when that fails, once more with KEY_WOW64_64KEY added: with no
-// view named the 64-bit view is the fallback; with KEY_WOW64_32KEY the retry names both views,
-// which the system rejects, so only the 32-bit view is tried.
+// key in the mask's view and, when that fails, once more in the 64-bit view (KEY_WOW64_32KEY
+// replaced by KEY_WOW64_64KEY, since the system refuses a mask naming both): a key missing from
+// the 32-bit view is read from the 64-bit one; with KEY_WOW64_64KEY named the retry asks again.
 class CRegistry {
 public:
     // The real registry; failures go to the process's debug log.

@@ -35,6 +35,22 @@ const char kUsage[] = "usage: assetscan-replay SNAPSHOT_DIR [-o FILE] [--time yy
                       "       assetscan-replay SNAPSHOT_DIR... | --each DIR [-o OUTPUT_DIR] [--time yyyymmddHHMM] "
                       "[--always-print]\n";
 
+const char kHelp[] =
+    "Reads a recorded Windows machine from SNAPSHOT_DIR (regedit exports *.reg, wmic dumps\n"
+    "*-<Class>.wmi, optional machine.ini) and runs the scanner's inventory steps over it.\n"
+    "Writes the asset document to FILE (default assetscan.xml), with debug.log beside it, and\n"
+    "prints the document's path.\n"
+    "Several SNAPSHOT_DIRs, or with --each every folder in DIR, are replayed one after the other:\n"
+    "each machine's document is <folder>.xml and its log <folder>.debug.log in OUTPUT_DIR (default\n"
+    "the current directory), and one line per machine tells its exit code, products, hardware items,\n"
+    "refused queries and time. One machine's failure never costs the others.\n"
+    "--time fixes the document's run time. --always-print prints the machine even when the scanner\n"
+    "would print none for it (a partial recording: no registry pass added software and no WMI\n"
+    "general data was read).\n"
+    "Exit codes (the worst machine's for several): 0 written; 1 bad arguments; 2 malformed input\n"
+    "(file and line on standard error, nothing written); 3 the document could not be written;\n"
+    "4 written, but a query fell outside the supported WQL.\n";
+
 // The run time --time gives, whatever the clock says.
 class CFixedRunTime : public CTimeWrapper {
 public:
@@ -121,6 +137,7 @@ CMachine* NewMachine(const CSnapshot& snapshot, const CWString& ip, const CWStri
 struct MachineResult {
     int status = kReplayOk;
     std::size_t products = 0, hardware = 0, refused = 0;
+    std::string unprinted;  // why the scanner would print no machine; empty when it was printed
 };
 
 // The <item> elements between a document's <section> and </section>.
@@ -210,10 +227,12 @@ MachineResult ReplayMachine(const std::string& snapshotDirectory, const std::str
         return result;
     }
     if (!scanned) {
-        err << prefix << "the scanner would print no machine for " << snapshotDirectory
-            << (refusedReason ? " (refused, reason " + std::to_string(refusedReason) + ")"
-                              : " (neither every registry pass nor the WMI general data succeeded)")
+        const std::string why = refusedReason ? "refused, reason " + std::to_string(refusedReason)
+                                              : "neither every registry pass nor the WMI general data succeeded";
+        err << prefix << "the scanner would print no machine for " << snapshotDirectory << " (" << why << ")"
             << (printed ? "; printed as asked" : "") << "\n";
+        if (!printed)
+            result.unprinted = why;
     }
     std::error_code renamed;
     fs::rename(temporary, target, renamed);
@@ -252,6 +271,10 @@ int RunReplay(const std::vector<std::string>& arguments, std::ostream& out, std:
     std::vector<std::string> directories;
     std::optional<std::string> output, each;
     ReplayOptions options;
+    if (arguments.size() == 1 && arguments[0] == "--help") {
+        out << kUsage << kHelp;
+        return kReplayOk;
+    }
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if ((argument == "-o" || argument == "--time" || argument == "--each") && i + 1 < arguments.size()) {
@@ -337,8 +360,13 @@ int RunReplay(const std::vector<std::string>& arguments, std::ostream& out, std:
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         char time[32];
         std::snprintf(time, sizeof time, "%.3f s", seconds);
-        out << name << ": exit " << result.status << ", " << result.products << " products, " << result.hardware
-            << " hardware items, " << result.refused << " refused queries, " << time << "\n";
+        out << name << ": exit " << result.status << ", ";
+        // An empty document is no empty machine: say why nothing was printed.
+        if (!result.unprinted.empty())
+            out << "no machine printed (" << result.unprinted << "; --always-print prints it), ";
+        else
+            out << result.products << " products, " << result.hardware << " hardware items, ";
+        out << result.refused << " refused queries, " << time << "\n";
         if (Severity(result.status) > Severity(worst))
             worst = result.status;
     }

@@ -13,9 +13,11 @@
 // Several snapshot directories, or every directory in DIR (--each), are replayed one after the
 // other: each machine's document is <name>.xml and its debug log <name>.debug.log in OUTPUT_DIR
 // (default: the current directory), <name> being its directory's name. stdout gets one line per
-// machine: "<name>: exit N, P products, H hardware items, R refused queries, T s". A machine that
-// fails costs only its own document; the exit code is the worst of the machines' (malformed
-// input, then an unwritten document, then a refused query).
+// machine: "<name>: exit N, P products, H hardware items, R refused queries, T s", or for a
+// machine the scanner would not print "<name>: exit N, no machine printed (why; --always-print
+// prints it), R refused queries, T s". A machine that fails costs only its own document; the
+// exit code is the worst of the machines' (malformed input, then an unwritten document, then a
+// refused query). --help alone prints the usage and what it means.
 //
 // As the scanner, the replay prints no machine element when the scan fails (no registry pass
 // added software and no WMI general data was read), which is common for a partial recording;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 
 // A type 17 record of SMBIOS 2.8 (0x28 bytes) with its strings.
@@ -83,4 +84,40 @@ inline void AddInterface(const std::filesystem::path& root, const FakeInterface&
         fs::create_directory_symlink("../../../" + fs::path(parent).filename().string(), directory / "device");
     fs::create_directories(root / "sys/class/net");
     fs::create_directory_symlink("../../" + parent + "/net/" + name, root / "sys/class/net" / name);
+}
+
+// A snap as snapd mounts it: /snap/<name>/<revision>/meta/snap.yaml, with `current` naming the
+// active revision when `current` is true.
+inline void AddSnap(const std::filesystem::path& root, const std::string& name, const std::string& revision,
+                    const std::string& yaml, bool current = true)
+{
+    namespace fs = std::filesystem;
+    WriteFile(root / "snap" / name / revision / "meta/snap.yaml", yaml);
+    if (current) {
+        fs::remove(root / "snap" / name / "current");
+        fs::create_directory_symlink(revision, root / "snap" / name / "current");
+    }
+}
+
+// An app or runtime deployed in a flatpak installation: app/<id>/x86_64/<branch>/<commit> with
+// its metadata ("[Application]" or "[Runtime]" first) and a metainfo at `metainfoPath` below
+// files/share (none when empty), `active` naming the deployment.
+inline std::filesystem::path AddFlatpak(const std::filesystem::path& installation, const std::string& id,
+                                        const std::string& group, const std::string& metainfoPath = "",
+                                        const std::string& metainfo = "", const std::string& branch = "stable")
+{
+    namespace fs = std::filesystem;
+    const fs::path deployments = installation / "app" / id / "x86_64" / branch;
+    const fs::path deployment = deployments / "3b5c02e7d4f1a9";
+    WriteFile(deployment / "metadata", "[" + group + "]\nname=" + id + "\nruntime=org.freedesktop.Platform/x86_64/24.08\n");
+    if (!metainfoPath.empty())
+        WriteFile(deployment / "files/share" / metainfoPath, metainfo);
+    fs::create_directory_symlink("3b5c02e7d4f1a9", deployments / "active");
+    return deployment;
+}
+
+inline std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -122,7 +123,8 @@ TEST(HostInstaller, AMissingDatabaseHoldsNoProductsAndSaysSoOnce)
 }
 
 // rpm as the host has it, put first on PATH: one that answers, one that fails, one that hangs on
-// a stale database lock (its answer is waited for only so long).
+// a stale database lock. The hanging one is killed at the limit: the call returns long before it
+// would exit by itself, which is when a scan that only waited for it would go on.
 TEST(HostInstaller, RpmIsHeardWithinItsTime)
 {
     struct Case {
@@ -142,7 +144,9 @@ TEST(HostInstaller, RpmIsHeardWithinItsTime)
         ASSERT_EQ(chmod(bin.File("rpm").c_str(), 0755), 0);
         setenv("PATH", (bin.Dir() + ":" + path).c_str(), 1);
         CCapturingDebugger log;
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(ReadRpmProducts("/", log, 500).size(), c.products) << c.script;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.script;
         setenv("PATH", path.c_str(), 1);
         ASSERT_EQ(log.entries.size(), c.line ? 1u : 0u) << c.script;
         if (c.line)

@@ -176,6 +176,56 @@ TEST(HostWmi, AdaptersThatIdentifyTheHost)
     }
 }
 
+// The address table puts the identifying adapters' addresses first, whatever order the system
+// lists them in: a bridge or docker0 listed before the card never becomes the primary address.
+TEST(HostNetwork, TheCardsAddressComesFirstInTheTable)
+{
+    using Listing = std::vector<std::pair<std::string, std::uint32_t>>;
+    const std::uint32_t loopback = 0x0100007F, bridge = 0x017AA8C0, docker = 0x010011AC, card = 0x1401A8C0,
+                        second = 0x1402A8C0;
+    struct Case {
+        const char* what;
+        Listing listing;
+        std::vector<std::uint32_t> table;
+    };
+    const Case cases[] = {
+        {"bridges listed before the card",
+         {{"lo", loopback}, {"br0", bridge}, {"docker0", docker}, {"eth0", card}},
+         {card, loopback, bridge, docker}},
+        {"two cards by interface index, not by listing",
+         {{"docker0", docker}, {"eth1", second}, {"eth0", card}},
+         {card, second, docker}},
+        {"an interface gone from /sys keeps its place among the rest",
+         {{"br0", bridge}, {"tap9", 0x0A0A0A0A}, {"eth0", card}},
+         {card, bridge, 0x0A0A0A0A}},
+        {"no address", {}, {}},
+    };
+    TempDir root;
+    const FakeInterface interfaces[] = {
+        {"lo", 1, false, 0, "00:00:00:00:00:00", "", "", 772},
+        {"eth0", 2, true, 0, "52:54:00:00:00:01", "e1000", "8086:100e"},
+        {"eth1", 3, true, 0, "52:54:00:00:00:02", "e1000", "8086:100e"},
+        {"br0", 4, false, 1, "6e:1f:3a:00:00:01"},
+        {"docker0", 5, false, 1, "02:42:ac:11:00:01"},
+    };
+    for (const FakeInterface& net : interfaces)
+        AddInterface(root.Path(), net);
+    for (const Case& c : cases) {
+        CHostNetworkSource source(root.Dir(), [&](Listing& out) {
+            out = c.listing;
+            return true;
+        });
+        std::vector<std::uint32_t> table{1, 2};
+        EXPECT_TRUE(source.GetIpAddrTable(table)) << c.what;
+        EXPECT_EQ(table, c.table) << c.what;
+    }
+
+    CHostNetworkSource unlisted(root.Dir(), [](Listing&) { return false; });
+    std::vector<std::uint32_t> table{1, 2};
+    EXPECT_FALSE(unlisted.GetIpAddrTable(table));
+    EXPECT_TRUE(table.empty());
+}
+
 // The operating system's install date is the oldest package's: upgrades never move it.
 TEST(HostWmi, InstallDateIsTheOldestPackagesDate)
 {

@@ -33,8 +33,64 @@ LOG_LINE = re.compile(r"^\d\d-\d\d-\d{4} \d\d:\d\d:\d\d: [^(]*\(\d+\): (.*)$")
 #   dir      the path is an empty directory           link      the path is a link to the argument
 #   absent   the path does not exist                  read-error  every read of it fails (EIO)
 #   unreadable  the path is mode 000 and the program runs without root's right to read anything
+#   tree     the path is a directory holding the argument's entries ({relative path: bytes, or
+#            ("link", target), or ("fifo",)}); made with the run's own root when its parents are
+#            missing up to /
 # Every run, the good host's too: a machine ID, which containers often lack.
 GOOD_HOST = [("file", "/etc/machine-id", b"5f3c1e0a9b8d4c7e6f2a1b0c9d8e7f6a\n")]
+
+APPS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "hosts", "apps")
+
+
+def app_file(*parts):
+    with open(os.path.join(APPS, *parts), "rb") as f:
+        return f.read()
+
+
+def passwd_with(line):
+    with open("/etc/passwd", "rb") as f:
+        return f.read() + line
+
+
+def flatpak(app_id, group=b"Application", metainfo=None, where="metainfo"):
+    """The entries of one deployed app of an installation, `active` naming its deployment."""
+    base = "app/%s/x86_64/stable/" % app_id
+    entries = {base + "active": ("link", "5e1a0c3b"),
+               base + "5e1a0c3b/metadata": b"[" + group + b"]\nname=" + app_id.encode() + b"\n"}
+    if metainfo is not None:
+        entries[base + "5e1a0c3b/files/share/%s/%s.metainfo.xml" % (where, app_id)] = metainfo
+    return entries
+
+
+def snap(name, revision, yaml, current=True):
+    entries = {"%s/%s/meta/snap.yaml" % (name, revision): yaml}
+    if current:
+        entries[name + "/current"] = ("link", revision)
+    return entries
+
+
+SNAPS = {**snap("firefox", "5000", app_file("snap", "firefox.yaml"), current=False),
+         **snap("firefox", "4848", app_file("snap", "firefox-older.yaml")),
+         **snap("code", "181", app_file("snap", "code.yaml")),
+         **snap("hello-classic", "x1", app_file("snap", "hello-classic.yaml")),
+         **snap("gtk-common-themes", "1535", app_file("snap", "gtk-common-themes.yaml")),
+         **snap("core22", "1663", app_file("snap", "core22.yaml")),
+         **snap("core", "17200", app_file("snap", "core.yaml")),
+         **snap("snapd", "23258", app_file("snap", "snapd.yaml")),
+         **snap("broken", "3", app_file("snap", "broken.yaml")),
+         "looping/current": ("link", "current"),
+         "bin/firefox": ("link", "/usr/bin/snap"),
+         "README": b"This directory presents installed snap packages.\n"}
+SYSTEM_FLATPAKS = {**flatpak("com.spotify.Client", metainfo=app_file("flatpak", "com.spotify.Client.appdata.xml")),
+                   **flatpak("org.kde.kcalc", metainfo=app_file("flatpak", "org.kde.kcalc.appdata.xml"),
+                             where="appdata"),
+                   **flatpak("org.freedesktop.Platform.GL.default", group=b"Runtime"),
+                   **flatpak("org.example.Deep", metainfo=b"<component>" + b"<p>" * 100000),
+                   **flatpak("org.example.Fifo"),
+                   "app/org.example.Fifo/x86_64/stable/5e1a0c3b/metadata": ("fifo",),
+                   "app/org.gnome.Gone/x86_64/stable/active": ("link", "0123abcd")}
+USER_FLATPAKS = {**flatpak("com.visualstudio.code", metainfo=app_file("flatpak", "com.visualstudio.code.metainfo.xml")),
+                 **flatpak("com.spotify.Client", metainfo=app_file("flatpak", "com.spotify.Client.appdata.xml"))}
 
 HOSTILE_CASES = {
     "symlink loop in /sys/class/net": dict(
@@ -102,6 +158,30 @@ HOSTILE_CASES = {
                  ("absent", "/etc/debian_version", None)],
         lost=[r"^machine@OS=", r"^machine@Version=", r"^software/<item>{os}<"],
         gained=[r"^machine@OS=Linux$", r"^software/<item[^>]*>Linux<"]),
+    "snaps and flatpaks, some broken": dict(
+        changes=[("tree", "/snap", SNAPS),
+                 ("tree", "/var/lib/snapd", {"sequence/offline.json":
+                     b'{"sequence":[{"name":"offline","snap-id":"","revision":"33"}],"current":"33",'
+                     b'"migrated-hidden":false,"migrated-exposed-home":false}'}),
+                 ("tree", "/var/lib/flatpak", SYSTEM_FLATPAKS),
+                 ("tree", "/home/assetscan-alice/.local/share/flatpak", USER_FLATPAKS),
+                 ("file", "/etc/passwd", passwd_with(b"assetscan-alice:x:4242:4242::/home/assetscan-alice:/bin/sh\n"))],
+        gained=[r'^software/<item InstallState="5" Version="132\.0\.2-1">firefox<',
+                r'^software/<item InstallState="5" Version="1\.96\.2\+fabd6a6b30b49f79a7aba0f2ad9df9b399473380~ubuntu22\.04">code<',
+                r'^software/<item InstallState="5" Version="0\.1">hello-classic<',
+                r'^software/<item InstallState="5" Version="0\.1-81-g442e511">gtk-common-themes<',
+                r'^software/<item InstallState="5">broken<', r'^software/<item InstallState="5">looping<',
+                r'^software/<item InstallState="5">offline<',
+                r'^software/<item InstallState="5" Manufacturer="Spotify" Version="1\.2\.92\.147\.g5b8f9367">Spotify<',
+                r'^software/<item InstallState="5" Manufacturer="KDE" Version="26\.08\.0">KCalc<',
+                r'^software/<item InstallState="5" Manufacturer="Microsoft Corporation" Version="1\.127\.0">Visual Studio Code<',
+                r'^software/<item InstallState="5">org\.example\.Deep<'],
+        log=[r"CHostInstaller cannot read /snap/broken/current/meta/snap\.yaml: line 2: an unterminated quote",
+             r"CHostInstaller cannot read /snap/looping/current/meta/snap\.yaml: Too many levels of symbolic links",
+             r"CHostInstaller cannot read /snap/offline/33/meta/snap\.yaml: No such file",
+             r"CHostInstaller cannot read /var/lib/flatpak/app/org\.example\.Deep/.*: elements nested deeper",
+             r"CHostInstaller cannot read /var/lib/flatpak/app/org\.example\.Fifo/x86_64/stable/active/metadata: is a FIFO",
+             r"CHostInstaller cannot read /var/lib/flatpak/app/org\.gnome\.Gone/x86_64/stable/active: No such file"]),
 }
 
 
@@ -234,6 +314,54 @@ def change_directory(directory, entries, staging):
                        check=True)
 
 
+def write_tree(top, entries):
+    for relative, content in entries.items():
+        path = os.path.join(top, relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        if isinstance(content, bytes):
+            with open(path, "wb") as f:
+                f.write(content)
+        elif content[0] == "link":
+            os.symlink(content[1], path)
+        else:
+            os.mkfifo(path)
+
+
+def enter_root_with_trees(trees, staging):
+    """Becomes a root of the run's own: a tmpfs holding this root's entries (bind mounts of them),
+    so that a tree may stand where / has nothing (/snap); a tree below an existing directory
+    joins an overlay of that directory."""
+    root = os.path.join(staging, "root")
+    os.makedirs(root)
+    subprocess.run(["mount", "-t", "tmpfs", "tmpfs", root], check=True)
+    # /tmp first: its copy then holds the staging area before the other entries are mounted in it.
+    for name in sorted(os.listdir("/"), key=lambda n: n != "tmp"):
+        path, entry = os.path.join("/", name), os.path.join(root, name)
+        if os.path.islink(path):
+            os.symlink(os.readlink(path), entry)
+        elif os.path.isdir(path):
+            os.mkdir(entry)
+            subprocess.run(["mount", "--rbind", path, entry], check=True)
+        else:
+            open(entry, "wb").close()
+            subprocess.run(["mount", "--bind", path, entry], check=True)
+    layers = {}
+    for _, path, entries in trees:
+        existing = path
+        while not os.path.isdir(existing):
+            existing = os.path.dirname(existing)
+        if existing == "/":
+            write_tree(root + path, entries)
+            continue
+        if existing not in layers:
+            layers[existing] = tempfile.mkdtemp(prefix="tree.", dir=staging)
+        write_tree(os.path.join(layers[existing], os.path.relpath(path, existing)), entries)
+    for existing, layer in layers.items():
+        subprocess.run(["mount", "-t", "overlay", "overlay", "-o", "lowerdir=%s:%s" % (layer, existing),
+                        root + existing], check=True)
+    os.chroot(root)
+
+
 def run_inside(case_name, directory):
     """Inside the namespace: applies the case, then becomes the program (same process id)."""
     staging = directory + ".staging"
@@ -243,6 +371,10 @@ def run_inside(case_name, directory):
     for change in GOOD_HOST + (HOSTILE_CASES[case_name]["changes"] if case_name else []):
         by_path[change[1]] = change  # a case's change of a path replaces the good host's
     changes = list(by_path.values())
+    trees = [change for change in changes if change[0] == "tree"]
+    changes = [change for change in changes if change[0] != "tree"]
+    if trees:
+        enter_root_with_trees(trees, staging)
     apply_changes(changes, staging)
     os.chdir(directory)
     program = os.path.join(directory, "assetscan")

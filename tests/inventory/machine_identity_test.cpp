@@ -289,9 +289,8 @@ TEST_F(MachineIdentityTest, MissingKeysAreLoggedWithTheirError)
     ASSERT_GE(log.lines.size(), 2u);
     EXPECT_EQ(log.lines.front().text, "CMachine::AddDeviceOSDetails HD_RegOpenKeyEx failed, CurrentVersion");
     EXPECT_EQ(log.lines.front().kind, InventoryLogKind::kLastError);
-    // The open's own error: with the 32-bit view named, the retry in the 64-bit view asks for both
-    // views at once, which the registry rejects.
-    EXPECT_EQ(log.lines.front().lastError, static_cast<unsigned>(ERROR_INVALID_PARAMETER));
+    // The error of the retry in the 64-bit view: the key is missing there too.
+    EXPECT_EQ(log.lines.front().lastError, static_cast<unsigned>(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(log.lines.back().text, "CMachine::AddDeviceOSDetails HD_RegOpenKeyEx failed, Winlogon");
     EXPECT_EQ(log.lines.back().kind, InventoryLogKind::kLastError);
 }

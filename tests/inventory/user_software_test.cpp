@@ -337,6 +337,10 @@ TEST(UserSoftwareFile, AnyTextComesBackAsItWas)
         u"Caf\u00e9 \u5fae\u4fe1 \U0001F600",
         std::u16string(u"lone \xD800 surrogate"),
         std::u16string(u"nul \0 inside", 13),
+        // The edges of what is written raw: U+001F and U+007F escaped, space and ~ as they are.
+        u"unit\u001Fseparator",
+        u"del\u007F",
+        u" ~",
     };
     std::vector<UserSoftwareList> lists(1);
     lists[0].sid = u"S-1-5-21-1-2-3-1001";
@@ -388,6 +392,7 @@ TEST(UserSoftwareFile, WellDigestedNonsenseIsStillRefused)
         {"a bad escape", "profile\tS-1\r\nitem\tNa%0Gme\t1\t2\r\n"},
         {"a short escape", "profile\tS-1\r\nitem\tName%00\t1\t2\r\n"},
         {"a raw byte beyond ASCII", "profile\tS-1\r\nitem\tN\xC3\xA9\t1\t2\r\n"},
+        {"a raw DEL", "profile\tS-1\r\nitem\tNa\x7Fme\t1\t2\r\n"},
         {"a bare line feed", "profile\tS-1\nitem\tName\t1\t2\r\n"},
     };
     for (const auto& c : cases) {

@@ -110,6 +110,23 @@ TEST(MalformedPri, EachBreakIsFoundWithItsReason)
         {"decisions with more entries than bytes",
          [](std::string& b) { Put16(b, Locate(b, "[mrm_decn_info]").data + 6, 0xFFFF); }, true,
          "decision section holds more"},
+        {"qualifier sets that each take the whole index table",
+         [](std::string& b) {
+             // Every index 0 (a valid set and a valid qualifier), every set all of them: a
+             // decision of n sets would visit n times the table.
+             const size_t d = Locate(b, "[mrm_decn_info]").data;
+             auto u16 = [&](size_t at) { return size_t(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8); };
+             const size_t distinct = u16(d), qualifiers = u16(d + 2), sets = u16(d + 4), decisions = u16(d + 6);
+             const size_t indexes = u16(d + 8);
+             const size_t setTable = d + 12 + 4 * decisions;
+             for (size_t i = 0; i < sets; ++i) {
+                 Put16(b, setTable + 4 * i, 0);
+                 Put16(b, setTable + 4 * i + 2, static_cast<uint16_t>(indexes));
+             }
+             const size_t indexTable = setTable + 4 * sets + 8 * qualifiers + 12 * distinct;
+             std::fill(b.begin() + long(indexTable), b.begin() + long(indexTable + 2 * indexes), '\0');
+         },
+         true, "visit more qualifiers"},
         {"a data item section holding more than its bytes",
          [](std::string& b) {
              const Located s = Locate(b, "[mrm_dataitem]");

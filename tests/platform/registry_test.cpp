@@ -36,7 +36,10 @@ TEST_F(RegistryTest, ViewsAndTheSixtyFourBitRetry)
     const Case cases[] = {
         {"64-bit only, no view named: the retry finds it", false, true, KEY_QUERY_VALUE, true, "64"},
         {"64-bit only, KEY_READ", false, true, KEY_READ, true, "64"},
-        {"64-bit only, 32-bit view named: no retry possible", false, true, KEY_READ | KEY_WOW64_32KEY, false, ""},
+        {"64-bit only, 32-bit view named: the retry replaces the view", false, true, KEY_READ | KEY_WOW64_32KEY, true,
+         "64"},
+        {"both, 32-bit view named", true, true, KEY_READ | KEY_WOW64_32KEY, true, "32"},
+        {"neither", false, false, KEY_READ | KEY_WOW64_32KEY, false, ""},
         {"64-bit only, 64-bit view named", false, true, KEY_READ | KEY_WOW64_64KEY, true, "64"},
         {"32-bit only, no view named", true, false, KEY_QUERY_VALUE, true, "32"},
         {"32-bit only, 64-bit view named: the retry asks the same view", true, false, KEY_READ | KEY_WOW64_64KEY,
@@ -450,7 +453,12 @@ TEST_F(RegistryTest, RegOpenKeyExRetriesInTheSixtyFourBitView)
         REGSAM access;
         LONG result;
     };
-    for (const Case& c : {Case{KEY_READ, ERROR_SUCCESS}, Case{KEY_READ | KEY_WOW64_32KEY, ERROR_INVALID_PARAMETER}}) {
+    const Case cases[] = {
+        {KEY_READ, ERROR_SUCCESS},
+        {KEY_READ | KEY_WOW64_32KEY, ERROR_SUCCESS},  // never both views at once, which is refused
+        {KEY_READ | KEY_WOW64_64KEY, ERROR_SUCCESS},
+    };
+    for (const Case& c : cases) {
         HKEY key = nullptr;
         EXPECT_EQ(HD_RegOpenKeyEx(wrapper, HKEY_LOCAL_MACHINE, "SOFTWARE\\Only64", 0, c.access, &key), c.result);
         if (key)

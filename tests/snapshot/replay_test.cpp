@@ -184,6 +184,52 @@ TEST_F(ReplayFixture, ReplaysEveryMachineOfADirectory)
     EXPECT_EQ(Replay({all + "/a-good", out + "/../all/a-good", "-o", out}), kReplayUsage);
 }
 
+// --help names every form of the command; a machine the scanner would not print is told as
+// such in the summary, not as an empty machine.
+TEST_F(ReplayFixture, HelpAndSummaryTellWhatHappened)
+{
+    ASSERT_EQ(Replay({"--help"}), kReplayOk);
+    for (const char* words : {"SNAPSHOT_DIR...", "--each DIR", "<folder>.xml", "--always-print", "--time"})
+        EXPECT_NE(m_out.str().find(words), std::string::npos) << words << "\n" << m_out.str();
+    EXPECT_EQ(m_err.str(), "");
+
+    const std::string all = Dir() + "/all", out = Dir() + "/out";
+    fs::create_directories(out);
+    auto write = [&](const std::string& machine, const std::string& name, const std::string& text) {
+        fs::create_directories(all + "/" + machine);
+        std::ofstream(all + "/" + machine + "/" + name, std::ios::binary) << text;
+    };
+    write("a-good", "apps.reg",
+          kHeader + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\App]\r\n"
+                    "\"DisplayName\"=\"App\"\r\n");
+    write("a-good", "pc-Win32_OperatingSystem.wmi", "Caption=Microsoft Windows 10 Pro\r\nVersion=10.0.19045\r\n");
+    write("b-partial", "machine.ini", "[Machine]\r\nComputerName=PARTIAL\r\n");
+    struct Case {
+        bool alwaysPrint;
+        std::vector<std::string> summary;
+    };
+    const Case cases[] = {
+        {false,
+         {"a-good: exit 0, 2 products, 0 hardware items, 0 refused queries",
+          "b-partial: exit 0, no machine printed (neither every registry pass nor the WMI general data succeeded; "
+          "--always-print prints it), 0 refused queries"}},
+        {true,
+         {"a-good: exit 0, 2 products, 0 hardware items, 0 refused queries",
+          "b-partial: exit 0, 0 products, 0 hardware items, 0 refused queries"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"--each", all, "-o", out};
+        if (c.alwaysPrint)
+            arguments.push_back("--always-print");
+        EXPECT_EQ(Replay(arguments), kReplayOk) << m_err.str();
+        std::istringstream lines(m_out.str());
+        std::vector<std::string> summary;
+        for (std::string line; std::getline(lines, line);)
+            summary.push_back(line.substr(0, line.rfind(", ")));  // without the time
+        EXPECT_EQ(summary, c.summary);
+    }
+}
+
 // The values of the recorded machines that are easy to get wrong, each on its own.
 TEST_F(ReplayFixture, RecordedMachinesKeepTheirSurprisingValues)
 {

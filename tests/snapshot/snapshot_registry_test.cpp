@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/CRegistry.h"
 #include "platform/posix/snapshot/ExportText.h"
 #include "platform/posix/snapshot/SnapshotRegistry.h"
 #include "platform/posix/snapshot/SnapshotSources.h"
@@ -286,6 +287,73 @@ TEST_F(RegistryFixture, ThirtyTwoBitCallersSeeWow6432NodeOnA64BitMachine)
     // On a 32-bit machine the flags change nothing.
     Load(text, false);
     EXPECT_EQ(Query("SOFTWARE\\App", u"Bits", nullptr, KEY_READ | KEY_WOW64_32KEY), U16(u"64"));
+}
+
+// The scanner's open with its 64-bit retry, over a registry that refuses what Windows refuses: a
+// key missing from the 32-bit view must be read from the 64-bit one whatever view the mask names.
+TEST_F(RegistryFixture, TheSixtyFourBitRetryOverTheStrictRegistry)
+{
+    struct Case {
+        const char* name;
+        const char* keys;  // keys present besides HKLM\SOFTWARE\Wow6432Node itself
+        bool wow64;
+        REGSAM access;
+        LONG result;
+        const char16_t* view;  // the Bits value of the key opened
+    };
+    const std::string only32 = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\App]\r\n\"Bits\"=\"32\"\r\n";
+    const std::string only64 = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\App]\r\n\"Bits\"=\"64\"\r\n";
+    const std::string both = only32 + only64;
+    const std::string none;
+    const struct {
+        const char* name;
+        const std::string& text;
+    } trees[] = {{"32", only32}, {"64", only64}, {"both", both}, {"none", none}};
+    const Case cases[] = {
+        {"no view, 32-bit key", "32", true, KEY_READ, ERROR_SUCCESS, u"32"},
+        {"no view, 64-bit key: the retry", "64", true, KEY_READ, ERROR_SUCCESS, u"64"},
+        {"no view, both: the process's own view", "both", true, KEY_READ, ERROR_SUCCESS, u"32"},
+        {"no view, none", "none", true, KEY_READ, ERROR_FILE_NOT_FOUND, nullptr},
+        {"query only, 64-bit key", "64", true, KEY_QUERY_VALUE, ERROR_SUCCESS, u"64"},
+        {"32-bit view, 32-bit key", "32", true, KEY_READ | KEY_WOW64_32KEY, ERROR_SUCCESS, u"32"},
+        {"32-bit view, 64-bit key: the retry replaces the view", "64", true, KEY_READ | KEY_WOW64_32KEY,
+         ERROR_SUCCESS, u"64"},
+        {"32-bit view, both", "both", true, KEY_READ | KEY_WOW64_32KEY, ERROR_SUCCESS, u"32"},
+        {"32-bit view, none: the retry's own error", "none", true, KEY_READ | KEY_WOW64_32KEY, ERROR_FILE_NOT_FOUND,
+         nullptr},
+        {"64-bit view, 32-bit key: the retry asks the same view", "32", true, KEY_READ | KEY_WOW64_64KEY,
+         ERROR_FILE_NOT_FOUND, nullptr},
+        {"64-bit view, both", "both", true, KEY_READ | KEY_WOW64_64KEY, ERROR_SUCCESS, u"64"},
+        {"32-bit view on a 32-bit machine", "64", false, KEY_READ | KEY_WOW64_32KEY, ERROR_SUCCESS, u"64"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "Windows Registry Editor Version 5.00\r\n"
+                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node]\r\n";
+        for (const auto& tree : trees) {
+            if (std::string(tree.name) == c.keys)
+                text += tree.text;
+        }
+        Load(text, c.wow64);
+        for (bool wide : {false, true}) {
+            HKEY key = nullptr;
+            const LONG result =
+                wide ? HD_RegOpenKeyExW(*m_wrapper, HKEY_LOCAL_MACHINE, CWString("SOFTWARE\\App"), 0, c.access, &key)
+                     : HD_RegOpenKeyEx(*m_wrapper, HKEY_LOCAL_MACHINE, "SOFTWARE\\App", 0, c.access, &key);
+            EXPECT_EQ(result, c.result) << (wide ? "wide" : "narrow");
+            if (result != ERROR_SUCCESS) {
+                EXPECT_EQ(key, nullptr);
+                continue;
+            }
+            char data[16] = {};
+            DWORD size = sizeof(data);
+            EXPECT_EQ(m_wrapper->RegQueryValueExW(key, W(u"Bits"), nullptr, nullptr, reinterpret_cast<BYTE*>(data),
+                                                  &size),
+                      ERROR_SUCCESS);
+            EXPECT_EQ(std::string(data, size), U16(c.view)) << (wide ? "wide" : "narrow");
+            EXPECT_EQ(m_wrapper->RegCloseKey(key), ERROR_SUCCESS);
+        }
+    }
 }
 
 TEST_F(RegistryFixture, NarrowCallsGiveAnsiTextAndTheBufferProtocol)

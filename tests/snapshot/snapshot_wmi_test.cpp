@@ -227,6 +227,75 @@ std::string Names(const CWqlResult& result)
     return names;
 }
 
+// wmic path CIM_LogicalDevice lists the instances of every device class, each with its own
+// properties: the dump is read whole, each instance answering its own properties and reading
+// those of the other classes as NULL. A cut instance is still refused.
+TEST(WmiDump, ADumpOfAnAbstractClassMixesItsSubclasses)
+{
+    CSnapshotWmi wmi;
+    wmi.Load(ReadSnapshotFile(kMachines + "windows-7/7-CIM_LogicalDevice.wmi"), "7-CIM_LogicalDevice.wmi",
+             u"CIM_LogicalDevice");
+    EXPECT_EQ(ExecuteWql(u"SELECT DeviceID FROM CIM_LogicalDevice", wmi).rows.size(), 258u);
+    const CWqlResult processor = ExecuteWql(
+        u"SELECT Name, MaxClockSpeed, PrinterStatus FROM CIM_LogicalDevice WHERE CreationClassName = 'Win32_Processor'",
+        wmi);
+    ASSERT_EQ(processor.status, 0) << processor.reason;
+    ASSERT_EQ(processor.rows.size(), 1u);
+    ASSERT_EQ(processor.rows[0].size(), 3u);
+    EXPECT_NE(processor.rows[0][0].second.type, CWmiValue::kNull);                     // MaxClockSpeed
+    EXPECT_EQ(processor.rows[0][1].second.text, u"Intel(R) Core(TM) i5-2300 CPU @ 2.80GHz");
+    EXPECT_EQ(processor.rows[0][2].second.type, CWmiValue::kNull);                     // a printer's
+    const CWqlResult printers = ExecuteWql(
+        u"SELECT Name FROM CIM_LogicalDevice WHERE CreationClassName = 'Win32_Printer' AND NOT PrinterStatus IS NULL",
+        wmi);
+    ASSERT_EQ(printers.status, 0) << printers.reason;
+    EXPECT_EQ(Names(printers), "Microsoft XPS Document Writer|hp deskjet 5550 series (HPA)|Fax");
+    ASSERT_EQ(wmi.Notes().size(), 1u);
+    EXPECT_EQ(wmi.Notes()[0], "7-CIM_LogicalDevice.wmi: the dump of CIM_LogicalDevice mixes 28 classes; the "
+                              "properties of one that another lacks read as NULL there");
+
+    struct Case {
+        const char* what;
+        const char16_t* className;
+        std::string text;
+        std::string error;  // empty: read
+    };
+    const std::string mixed = "CreationClassName=Win32_Bus\r\nName=a\r\n\r\n"
+                              "CreationClassName=Win32_Fan\r\nName=b\r\nSpeed=1\r\n\r\n"
+                              "CreationClassName=Win32_Bus\r\nName=c\r\n";
+    const Case cases[] = {
+        {"two classes, each in its own order", u"CIM_LogicalDevice", mixed, ""},
+        {"an instance cut off", u"CIM_LogicalDevice", mixed + "\r\nCreationClassName=Win32_Fan\r\nName=d\r\n",
+         "x.wmi:13: an instance cut off after 2 of the class's 3"},
+        {"an instance out of its class's order", u"CIM_LogicalDevice",
+         mixed + "\r\nCreationClassName=Win32_Fan\r\nSpeed=2\r\nName=d\r\n",
+         "x.wmi:12: the property Speed where the first Win32_Fan instance has Name"},
+        {"an instance cut before its class's name", u"CIM_LogicalDevice", mixed + "\r\nAvailability=3\r\n",
+         "x.wmi:11: the property Availability where the class's first instance has CreationClassName"},
+        {"a dump of one class: a cut class name makes no other class", u"Win32_Processor",
+         "CreationClassName=Win32_Processor\r\nName=a\r\n\r\nCreationClassName=Win32_Pro\r\n",
+         "x.wmi:5: an instance cut off after 1 of the class's 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSnapshotWmi dump;
+        try {
+            dump.Load(c.text, "x.wmi", c.className);
+            EXPECT_EQ(c.error, "");
+        } catch (const CSnapshotError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.error, 0), 0u) << error.what();
+            EXPECT_NE(c.error, "");
+        }
+    }
+    CSnapshotWmi dump;
+    dump.Load(mixed, "x.wmi", u"CIM_LogicalDevice");
+    const CWqlResult speeds = ExecuteWql(u"SELECT Name, Speed FROM CIM_LogicalDevice", dump);
+    ASSERT_EQ(speeds.rows.size(), 3u);
+    EXPECT_EQ(speeds.rows[0][1].second.type, CWmiValue::kNull);
+    EXPECT_NE(speeds.rows[1][1].second.type, CWmiValue::kNull);
+    EXPECT_EQ(speeds.rows[2][1].second.type, CWmiValue::kNull);
+}
+
 TEST(Wql, ConditionsSelectTheInstancesWmiWould)
 {
     struct Case {

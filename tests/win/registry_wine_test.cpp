@@ -96,10 +96,14 @@ TEST_F(WineRegistry, TheTwoViewsOfTheMachineHive)
     HKEY only32 = nullptr;
     EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &only32),
               ERROR_FILE_NOT_FOUND);
+    // Wine's answer: it opens a mask naming both views in the 64-bit one; Windows refuses it (87).
+    HKEY both = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_32KEY | KEY_WOW64_64KEY, &both),
+              ERROR_SUCCESS);
+    if (both)
+        RegCloseKey(both);
     const Case cases[] = {
-        // Wine opens KEY_WOW64_32KEY | KEY_WOW64_64KEY in the 64-bit view where Windows refuses the
-        // pair, so under Wine the retry of a 32-bit read finds the 64-bit key.
-        {KEY_READ | KEY_WOW64_32KEY, true},
+        {KEY_READ | KEY_WOW64_32KEY, true},    // the retry asks the 64-bit view in place of the 32-bit one
         {KEY_READ, true},                      // the 64-bit retry finds it
         {KEY_QUERY_VALUE, true},
         {KEY_READ | KEY_WOW64_64KEY, true},

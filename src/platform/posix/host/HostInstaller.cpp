@@ -20,6 +20,8 @@
 #include "diagnostics/CDebugger.h"
 #include "foundation/CodePages.h"
 #include "platform/posix/host/HostFiles.h"
+#include "platform/posix/host/HostFlatpaks.h"
+#include "platform/posix/host/HostSnaps.h"
 
 namespace fs = std::filesystem;
 
@@ -200,6 +202,16 @@ CHostInstaller::CHostInstaller(const std::string& root, CDebugger& log)
 {
     std::vector<Product> rpm = Guarded(log, "rpm", [&] { return ReadRpmProducts(root, log); });
     m_products.insert(m_products.end(), std::make_move_iterator(rpm.begin()), std::make_move_iterator(rpm.end()));
+    AddAppProducts(root, log);
+}
+
+void CHostInstaller::AddAppProducts(const std::string& root, CDebugger& log)
+{
+    for (auto* reader : {&ReadSnapProducts, &ReadFlatpakProducts}) {
+        std::vector<Product> apps = Guarded(log, reader == &ReadSnapProducts ? "snaps" : "flatpaks",
+                                            [&] { return reader(root, log); });
+        m_products.insert(m_products.end(), std::make_move_iterator(apps.begin()), std::make_move_iterator(apps.end()));
+    }
 }
 
 const CHostInstaller::Product* CHostInstaller::Find(LPCWSTR product) const

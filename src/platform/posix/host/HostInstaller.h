@@ -2,11 +2,11 @@
 
 // The installed packages of this Linux host behind the installer seam, so that the software
 // list merges and orders them as it does Windows Installer products: Debian's package database
-// below a root directory, then RPM's where rpm is installed. Each package is a product whose
-// code is made up from its position; name, version (VersionString), maintainer or vendor
-// (Publisher) and its install date (InstallDate, yyyymmdd local time) are its properties; its
-// state is "installed". A database that is missing or unreadable holds no products and says so
-// once in the debug log.
+// below a root directory, then RPM's where rpm is installed, then the snaps (HostSnaps.h) and
+// flatpak apps (HostFlatpaks.h). Each package is a product whose code is made up from its
+// position; name, version (VersionString), maintainer or vendor (Publisher) and its install date
+// (InstallDate, yyyymmdd local time) are its properties; its state is "installed". A database
+// that is missing or unreadable holds no products and says so once in the debug log.
 
 #include <string>
 #include <vector>
@@ -35,6 +35,8 @@ public:
     const std::vector<Product>& Products() const { return m_products; }
 
 private:
+    // The snaps and flatpak apps after the packages: apps installed beside the package manager.
+    void AddAppProducts(const std::string& root, CDebugger& log);
     const Product* Find(LPCWSTR product) const;
 
     std::vector<Product> m_products;

@@ -43,11 +43,16 @@ std::vector<NetInterface> ReadNetInterfaces(const std::string& root)
     return interfaces;
 }
 
+CHostNetworkSource::CHostNetworkSource(std::string root)
+    : CHostNetworkSource(std::move(root), posix::InterfaceIpv4Addresses)
+{
+}
+
 bool CHostNetworkSource::GetIpAddrTable(std::vector<std::uint32_t>& addresses)
 {
     addresses.clear();
     std::vector<std::pair<std::string, std::uint32_t>> named;
-    if (!posix::InterfaceIpv4Addresses(named))
+    if (!m_listing || !m_listing(named))
         return false;
     addresses = OrderAddresses(named, IdentifyingAdapters(ReadNetInterfaces(m_root)));
     return true;

@@ -5,7 +5,10 @@
 // IdentifyingAdapters), and the IPv4 address table of the running system with those adapters'
 // addresses first, so that the primary address is a real card's wherever one has an address.
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/CNetworkSource.h"
@@ -13,13 +16,23 @@
 
 class CHostNetworkSource : public CNetworkSource {
 public:
-    explicit CHostNetworkSource(std::string root) : m_root(std::move(root)) {}
+    // Each interface's IPv4 address with its name, as posix::InterfaceIpv4Addresses gives them;
+    // false when the interfaces cannot be listed.
+    using AddressListing = std::function<bool(std::vector<std::pair<std::string, std::uint32_t>>&)>;
+
+    // The running system's addresses, ordered by the adapters below root.
+    explicit CHostNetworkSource(std::string root);
+    CHostNetworkSource(std::string root, AddressListing listing)
+        : m_root(std::move(root)), m_listing(std::move(listing))
+    {
+    }
 
     bool GetIpAddrTable(std::vector<std::uint32_t>& addresses) override;
     DWORD GetAdaptersInfo(std::vector<AdapterAddress>& macs) override;
 
 private:
     std::string m_root;
+    AddressListing m_listing;
 };
 
 // Every interface of /sys/class/net below root, as its attributes tell it; unreadable attributes

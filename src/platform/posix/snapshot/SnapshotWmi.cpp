@@ -1,6 +1,8 @@
 #include "platform/posix/snapshot/SnapshotWmi.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 #include "diagnostics/CDebugger.h"
 #include "platform/posix/snapshot/ExportText.h"
@@ -74,23 +76,69 @@ void CSnapshotWmi::Load(const std::string& bytes, const std::string& file, const
         throw CSnapshotError(file, 0, "a second dump of the class " + Utf8(className));
     spelling = className;
     const std::vector<std::u16string> lines = ExportLines(bytes);
-    std::vector<std::u16string> names;  // the class's properties in the dump's order, from its first instance
+    // wmic writes every property of every instance of a class in one order: an instance that
+    // differs was cut. A dump of an abstract class (wmic path CIM_LogicalDevice) mixes the
+    // instances of its subclasses, each with its own properties; such a dump's first instance
+    // names another class as its CreationClassName. There an instance is held to the order of
+    // the first instance of its own subclass; in the dump of one class, to the first instance's.
+    struct Order {
+        std::u16string subclass;
+        std::vector<std::u16string> names;
+    };
+    std::vector<Order> orders;  // the first instance's, then in a mixed dump one per other subclass
+    std::vector<std::u16string> names;  // every property of the dump, in the order first met
+    bool mixed = false;
     CWqlInstance instance;
+    std::vector<int> propertyLines;  // the line of each property of the instance
     int instanceLine = 0;  // the line after the instance's last property
-    // wmic writes every property of every instance in one order: an instance that differs was cut.
+    auto subclassOf = [](const CWqlInstance& each) -> std::optional<std::u16string> {
+        for (const auto& [name, value] : each) {
+            if (SameName(name, u"CreationClassName"))
+                return value.type == CWmiValue::kBstr && !value.isArray ? value.text : std::u16string();
+        }
+        return std::nullopt;
+    };
     auto finish = [&] {
         if (instance.empty())
             return;
-        if (instances.empty()) {
-            for (const auto& property : instance)
-                names.push_back(property.first);
-        } else if (instance.size() < names.size()) {
-            throw CSnapshotError(file, instanceLine, "an instance cut off after " + std::to_string(instance.size()) +
-                                                         " of the class's " + std::to_string(names.size()) +
-                                                         " properties");
+        const std::optional<std::u16string> subclass = subclassOf(instance);
+        if (orders.empty())
+            mixed = subclass && !SameName(*subclass, className);
+        const Order* order = orders.empty() ? nullptr : &orders.front();
+        if (order && mixed && subclass) {
+            const auto own = std::find_if(orders.begin(), orders.end(),
+                                          [&](const Order& each) { return SameName(each.subclass, *subclass); });
+            order = own != orders.end() ? &*own : nullptr;
+        }
+        if (!order) {
+            orders.push_back({subclass.value_or(std::u16string()), {}});
+            for (const auto& property : instance) {
+                orders.back().names.push_back(property.first);
+                if (std::none_of(names.begin(), names.end(),
+                                 [&](const std::u16string& name) { return SameName(name, property.first); }))
+                    names.push_back(property.first);
+            }
+        } else {
+            const std::string whose = order == &orders.front()
+                                          ? "the class's first instance"
+                                          : "the first " + Utf8(order->subclass) + " instance";
+            const std::vector<std::u16string>& expected = order->names;
+            for (std::size_t k = 0; k < instance.size(); ++k) {
+                if (k >= expected.size() || !SameName(expected[k], instance[k].first)) {
+                    throw CSnapshotError(file, propertyLines[k],
+                                         "the property " + Utf8(instance[k].first) + " where " + whose + " has " +
+                                             (k < expected.size() ? Utf8(expected[k]) : std::string("no more")));
+                }
+            }
+            if (instance.size() < expected.size()) {
+                throw CSnapshotError(file, instanceLine, "an instance cut off after " + std::to_string(instance.size()) +
+                                                             " of the class's " + std::to_string(expected.size()) +
+                                                             " properties");
+            }
         }
         instances.push_back(std::move(instance));
         instance.clear();
+        propertyLines.clear();
     };
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::u16string& line = lines[i];
@@ -112,11 +160,6 @@ void CSnapshotWmi::Load(const std::string& bytes, const std::string& file, const
             throw CSnapshotError(file, number, "not a Property=Value line");
         if (std::any_of(instance.begin(), instance.end(), [&](const auto& entry) { return SameName(entry.first, name); }))
             throw CSnapshotError(file, number, "the property " + Utf8(name) + " twice in one instance");
-        if (!instances.empty() && (instance.size() >= names.size() || !SameName(names[instance.size()], name))) {
-            throw CSnapshotError(file, number, "the property " + Utf8(name) + " where the class's first instance has " +
-                                                   (instance.size() < names.size() ? Utf8(names[instance.size()])
-                                                                                   : std::string("no more")));
-        }
         const std::u16string text = line.substr(equals + 1);
         CWmiValue value;
         if (const auto type = CimTypeOf(className, name)) {
@@ -131,9 +174,28 @@ void CSnapshotWmi::Load(const std::string& bytes, const std::string& file, const
         }
         DecodeTexts(value);
         instance.emplace_back(name, std::move(value));
+        propertyLines.push_back(number);
         instanceLine = number + 1;
     }
     finish();
+    // Every instance answers each property of the dump: one of another subclass reads as NULL.
+    if (orders.size() > 1) {
+        // By folded name: a dump of all devices has hundreds of instances and properties.
+        std::map<std::u16string, std::size_t> position;
+        for (std::size_t k = 0; k < names.size(); ++k)
+            position.emplace(FoldName(names[k]), k);
+        for (CWqlInstance& each : instances) {
+            std::vector<bool> present(names.size());
+            for (const auto& entry : each)
+                present[position.at(FoldName(entry.first))] = true;
+            for (std::size_t k = 0; k < names.size(); ++k) {
+                if (!present[k])
+                    each.emplace_back(names[k], CWmiValue::Null());
+            }
+        }
+        m_notes.push_back(file + ": the dump of " + Utf8(className) + " mixes " + std::to_string(orders.size()) +
+                          " classes; the properties of one that another lacks read as NULL there");
+    }
     // A dump of some of the properties (wmic ... get A,B): those of the class it leaves out are NULL.
     std::vector<std::u16string> missing;
     for (const std::u16string& property : CimClassProperties(className)) {

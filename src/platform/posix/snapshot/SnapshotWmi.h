@@ -19,9 +19,11 @@ public:
     // Adds the dump of one class: `wmic path <class> get [A,B,...] /format:list` output (its bytes;
     // `file` names it in errors). Lines beginning with "#" are skipped and values lose their XML
     // escapes. A value that is not of its property's type reads as NULL, and so do the class's
-    // properties a dump of some of them leaves out; Notes() says so. CSnapshotError names the
-    // line of a malformed entry (no Property=Value shape, an instance cut off or out of the
-    // class's order) and a second dump of the same class.
+    // properties a dump of some of them leaves out; Notes() says so. A dump of an abstract class
+    // mixes its subclasses' instances, each with its own properties (CreationClassName tells
+    // them apart): an instance reads the properties only the others have as NULL. CSnapshotError
+    // names the line of a malformed entry (no Property=Value shape, an instance cut off or out of
+    // its class's order) and a second dump of the same class.
     void Load(const std::string& bytes, const std::string& file, const std::u16string& className);
 
     // What the dumps lacked or held garbled and was read as NULL, one line each, in load order.
