@@ -182,7 +182,9 @@ bool ParseManifest(std::string_view bytes, PackageManifest& manifest, std::strin
         reason = "the manifest is larger than " + std::to_string(kManifestLimit) + " bytes";
         return false;
     }
-    const std::string text = ManifestText(bytes);
+    // TinyXML trusts a UTF-8 lead byte's length and would step past the text's end after a cut
+    // sequence: it gets valid UTF-8 only.
+    const std::string text = CleanUtf8(ManifestText(bytes));
     const std::string complex = TooComplexToParse(text);
     if (!complex.empty()) {
         reason = "the manifest has " + complex;

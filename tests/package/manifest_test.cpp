@@ -162,6 +162,8 @@ TEST(ParseManifest, RefusesWhatIsNoManifest)
         {"<Package><Identity Name=\"Contoso App\" Publisher=\"CN=P\" Version=\"1.0.0.0\"/></Package>", "letters, digits"},
         {"<Package>" + deep, "nested deeper"},
         {attributes, "attributes"},
+        // A cut UTF-8 sequence at the end (found by the fuzzer: TinyXML read past the text).
+        {"<es" + std::string(33, '\xFF') + ">C\xEF", "well-formed"},
         {"<Package>" + std::string(3 * 1024 * 1024, ' ') + "</Package>", "larger"},
     };
     for (const Case& c : cases) {
