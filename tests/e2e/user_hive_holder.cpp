@@ -3,11 +3,15 @@
 // and holds the hive until told to let go; then unloads it, as a log-off does.
 //
 //   user_hive_holder <sid> <hive file> <product name> <ready marker> <release marker>
+//   user_hive_holder --classes <sid> <hive file> <ready marker> <release marker>
 //
 // The hive file is made first from a scratch key of this process's own hive (RegSaveKey), with
-// one uninstall entry named <product name>. The ready marker is created once the hive is loaded;
-// the hive is unloaded when the release marker appears (or after two minutes). Exit code 0 after
-// a load, hold and unload; 2 to 6 tell the step that failed, with the system's error on stderr.
+// one uninstall entry named <product name>. With --classes the scratch key is saved as the test
+// filled it (HKEY_CURRENT_USER\Software\AssetScanTestHive, e.g. by reg import) and loaded as the
+// user's Classes hive, HKEY_USERS\<SID>_Classes. The ready marker is created once the hive is
+// loaded; the hive is unloaded when the release marker appears (or after two minutes). Exit code
+// 0 after a load, hold and unload; 2 to 6 tell the step that failed, with the system's error on
+// stderr.
 #include <windows.h>
 
 #include <cstdio>
@@ -45,26 +49,36 @@ bool Exists(const char* path)
 
 int main(int argc, char** argv)
 {
+    // --classes <sid> <hive file> <ready> <release>, or <sid> <hive file> <product> <ready> <release>.
+    const bool classes = argc == 6 && std::string(argv[1]) == "--classes";
     if (argc != 6)
         return 1;
+    if (classes)
+        ++argv;
     const char* sid = argv[1];
     const char* hiveFile = argv[2];
-    const std::string product = argv[3];
+    const std::string product = classes ? std::string() : argv[3];
+    const char* readyMarker = classes ? argv[3] : argv[4];
+    const char* releaseMarker = classes ? argv[4] : argv[5];
+    const std::string loadedName = classes ? std::string(sid) + "_Classes" : std::string(sid);
 
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token) ||
         !EnablePrivilege(token, "SeBackupPrivilege") || !EnablePrivilege(token, "SeRestorePrivilege"))
         return Failed(2, "enabling the backup and restore privileges", static_cast<LONG>(GetLastError()));
 
-    // The user's hive: a scratch key with the user's uninstall entry, saved to a file.
-    RegDeleteTreeA(HKEY_CURRENT_USER, kScratch);
+    // The user's hive: a scratch key with the user's uninstall entry (or what the test put there),
+    // saved to a file.
+    if (!classes)
+        RegDeleteTreeA(HKEY_CURRENT_USER, kScratch);
     HKEY scratch = nullptr;
     LONG result = RegCreateKeyExA(HKEY_CURRENT_USER, kScratch, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &scratch, nullptr);
     if (result != ERROR_SUCCESS)
         return Failed(3, "creating the scratch key", result);
     HKEY entry = nullptr;
-    result = RegCreateKeyExA(scratch, kUninstall, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &entry, nullptr);
-    if (result == ERROR_SUCCESS) {
+    if (!classes)
+        result = RegCreateKeyExA(scratch, kUninstall, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &entry, nullptr);
+    if (entry) {
         RegSetValueExA(entry, "DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(product.c_str()),
                        static_cast<DWORD>(product.size() + 1));
         const char version[] = "2.4.1";
@@ -92,16 +106,16 @@ int main(int argc, char** argv)
                    static_cast<DWORD>(image.size() + 1));
     RegCloseKey(profile);
 
-    result = RegLoadKeyA(HKEY_USERS, sid, hiveFile);
+    result = RegLoadKeyA(HKEY_USERS, loadedName.c_str(), hiveFile);
     if (result != ERROR_SUCCESS)
         return Failed(5, "RegLoadKey", result);
-    HANDLE ready = CreateFileA(argv[4], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE ready = CreateFileA(readyMarker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (ready != INVALID_HANDLE_VALUE)
         CloseHandle(ready);
     // The test releases within minutes; the limit only keeps a failed test from leaving this behind.
-    for (int waited = 0; waited < 1200 && !Exists(argv[5]); ++waited)
+    for (int waited = 0; waited < 1200 && !Exists(releaseMarker); ++waited)
         Sleep(100);
-    result = RegUnLoadKeyA(HKEY_USERS, sid);
+    result = RegUnLoadKeyA(HKEY_USERS, loadedName.c_str());
     if (result != ERROR_SUCCESS)
         return Failed(6, "RegUnLoadKey", result);
     return 0;
