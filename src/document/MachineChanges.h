@@ -55,13 +55,6 @@ std::u16string HD_ChangeSummary(const MachineChanges& changes);
 // characters become blanks, as the debug log writes them.
 std::vector<std::u16string> HD_ChangeLines(const MachineChanges& changes);
 
-// Why TinyXML must not parse the text: elements nested deeper than it recurses safely, or an
-// element with more attributes than it checks for duplicates quickly (each new one is compared
-// with all before it). The tags are found as TinyXML finds them (comments to "-->", CDATA to
-// "]]>", declarations and other markup to the first '>', quoted attribute values skipped whole).
-// Empty when the text may be parsed. Linear in the text.
-std::string HD_TooComplexToParse(const std::string& text, size_t maxNesting, size_t maxAttributes);
-
 // An asset document read back and parsed: what the comparison needs of it.
 class CInventoryDocument {
 public:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/XmlBounds.h"
 #include "package/PackageText.h"
 #include "package/PriFile.h"
 #include "package/Sha256.h"
@@ -17,58 +18,6 @@ const size_t kManifestLimit = 2 * 1024 * 1024;
 // TinyXML recurses once per level and compares each attribute with the ones before it.
 const size_t kMaxNesting = 64;
 const size_t kMaxAttributes = 256;
-
-size_t After(std::string_view text, size_t at, std::string_view end)
-{
-    const size_t found = text.find(end, at);
-    return found == std::string_view::npos ? text.size() : found + end.size();
-}
-
-bool StartsAt(std::string_view text, size_t at, std::string_view start)
-{
-    return text.substr(at, start.size()) == start;
-}
-
-// Why TinyXML must not see the text (elements nested too deep, or too many attributes), found
-// as TinyXML finds tags; empty when it may. Linear in the text.
-std::string TooComplexToParse(std::string_view text)
-{
-    size_t depth = 0;
-    for (size_t at = text.find('<'); at < text.size(); at = text.find('<', at)) {
-        if (StartsAt(text, at, "<!--")) {
-            at = After(text, at + 4, "-->");
-        } else if (StartsAt(text, at, "<![CDATA[")) {
-            at = After(text, at + 9, "]]>");
-        } else if (StartsAt(text, at, "<!") || StartsAt(text, at, "<?")) {
-            at = After(text, at + 2, ">");
-        } else if (StartsAt(text, at, "</")) {
-            depth -= depth > 0 ? 1 : 0;
-            at = After(text, at + 2, ">");
-        } else {
-            char quote = 0;
-            size_t attributes = 0;
-            size_t end = at + 1;
-            for (; end < text.size(); ++end) {
-                const char c = text[end];
-                if (quote) {
-                    quote = c == quote ? 0 : quote;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '=') {
-                    ++attributes;
-                } else if (c == '>') {
-                    break;
-                }
-            }
-            if (attributes > kMaxAttributes)
-                return "an element with more than " + std::to_string(kMaxAttributes) + " attributes";
-            if ((end >= text.size() || text[end - 1] != '/') && ++depth > kMaxNesting)
-                return "elements nested deeper than " + std::to_string(kMaxNesting) + " levels";
-            at = end + 1;
-        }
-    }
-    return std::string();
-}
 
 // The element's name without its namespace prefix.
 std::string_view LocalName(const TiXmlElement& element)
@@ -185,7 +134,7 @@ bool ParseManifest(std::string_view bytes, PackageManifest& manifest, std::strin
     // TinyXML trusts a UTF-8 lead byte's length and would step past the text's end after a cut
     // sequence: it gets valid UTF-8 only.
     const std::string text = CleanUtf8(ManifestText(bytes));
-    const std::string complex = TooComplexToParse(text);
+    const std::string complex = HD_TooComplexToParse(text, kMaxNesting, kMaxAttributes);
     if (!complex.empty()) {
         reason = "the manifest has " + complex;
         return false;

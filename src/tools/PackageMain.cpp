@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "package/PackageReader.h"
-#include "tools/PackageFolder.h"
+#include "platform/posix/DirectoryPackageFiles.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     }
     int status = 0;
     for (const std::string& folder : folders) {
-        PackageFolder files(folder);
+        CDirectoryPackageFiles files(folder);
         const package::PackageInfo info = package::ReadPackage(files, {language});
         if (!info.whole) {
             std::fprintf(stderr, "assetscan-package: %s: %s\n", folder.c_str(), Field(info.problem).c_str());

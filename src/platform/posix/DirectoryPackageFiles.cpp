@@ -7,10 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/posix/PosixSupport.h"
 
 namespace {
+
+// A package folder holds a few dozen entries; language packs one per language.
+const size_t kMaxEntries = 4096;
 
 // A relative path inside the folder: no absolute path, no way out of it.
 bool InsideFolder(const std::string& path)
@@ -57,7 +62,10 @@ std::string ResolveNoCase(const std::string& base, const std::string& relative)
         if (!Exists(next)) {
             next.clear();
             if (DIR* dir = ::opendir(current.c_str())) {
+                size_t seen = 0;
                 while (const dirent* entry = ::readdir(dir)) {
+                    if (++seen > kMaxEntries)
+                        break;
                     if (::strcasecmp(entry->d_name, component.c_str()) == 0) {
                         next = current + "/" + entry->d_name;
                         break;
@@ -85,7 +93,7 @@ bool CDirectoryPackageFiles::Read(const std::string& path, size_t limit, std::st
     const std::string full = ResolveNoCase(m_directory, path);
     const int fd = full.empty() ? -1 : ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        reason = "missing";
+        reason = full.empty() || errno == ENOENT ? "missing" : std::string("cannot be opened: ") + std::strerror(errno);
         return false;
     }
     struct stat info {};
@@ -95,19 +103,28 @@ bool CDirectoryPackageFiles::Read(const std::string& path, size_t limit, std::st
     } else if (static_cast<unsigned long long>(info.st_size) > limit) {
         reason = "too large";
     } else {
-        bytes.resize(static_cast<size_t>(info.st_size));
+        // The file may grow while it is read: one byte past its size says so.
+        bytes.resize(static_cast<size_t>(info.st_size) + 1);
         size_t done = 0;
+        read = true;
         while (done < bytes.size()) {
             const ssize_t got = ::read(fd, &bytes[done], bytes.size() - done);
-            if (got <= 0)
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                reason = std::string("unreadable: ") + std::strerror(errno);
+                read = false;
+                break;
+            }
+            if (got == 0)
                 break;
             done += static_cast<size_t>(got);
         }
-        read = done == bytes.size();
-        if (!read) {
-            bytes.clear();
-            reason = "unreadable";
+        if (read && done > limit) {
+            reason = "too large";
+            read = false;
         }
+        bytes.resize(read ? done : 0);
     }
     ::close(fd);
     return read;
@@ -119,14 +136,21 @@ std::vector<std::string> CDirectoryPackageFiles::List(const std::string& folder)
     if (!folder.empty() && !InsideFolder(folder))
         return names;
     const std::string full = folder.empty() ? m_directory : ResolveNoCase(m_directory, folder);
-    DIR* dir = full.empty() ? nullptr : ::opendir(full.c_str());
-    if (!dir)
+    const int fd = full.empty() ? -1 : ::open(full.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return names;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return names;
+    }
+    size_t seen = 0;
     while (const dirent* entry = ::readdir(dir)) {
+        if (++seen > kMaxEntries)
+            break;
         struct stat info {};
-        const std::string name = entry->d_name;
-        if (::lstat((full + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            names.push_back(name);
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            names.push_back(entry->d_name);
     }
     ::closedir(dir);
     std::sort(names.begin(), names.end());
@@ -157,7 +181,10 @@ std::string MirroredDirectory(const std::string& root, const std::u16string& win
         if (!IsDirectory(next)) {
             next.clear();
             if (DIR* dir = ::opendir(current.c_str())) {
+                size_t seen = 0;
                 while (const dirent* entry = ::readdir(dir)) {
+                    if (++seen > kMaxEntries)
+                        break;
                     if (::strcasecmp(entry->d_name, component.c_str()) == 0) {
                         next = current + "/" + entry->d_name;
                         break;

@@ -12,8 +12,8 @@
 #include <set>
 
 #include "diagnostics/CDebugger.h"
-#include "document/MachineChanges.h"
 #include "foundation/CodePages.h"
+#include "foundation/XmlBounds.h"
 #include "platform/posix/host/HostFiles.h"
 
 namespace fs = std::filesystem;
