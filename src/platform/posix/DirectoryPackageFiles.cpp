@@ -44,8 +44,28 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-// base/relative with each component that is not there exactly matched ignoring ASCII case, as
-// Windows matches names ("AppXManifest.xml", "PRIS"); empty when one is missing.
+// directory/<the entry whose name equals name ignoring ASCII case>, as Windows matches names
+// ("AppXManifest.xml", "PRIS"); empty when there is none.
+std::string EntryNoCase(const std::string& directory, const std::string& name)
+{
+    std::string found;
+    if (DIR* dir = ::opendir(directory.c_str())) {
+        size_t seen = 0;
+        while (const dirent* entry = ::readdir(dir)) {
+            if (++seen > kMaxEntries)
+                break;
+            if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+                found = directory + "/" + entry->d_name;
+                break;
+            }
+        }
+        ::closedir(dir);
+    }
+    return found;
+}
+
+// base/relative with each component that is not there exactly matched ignoring ASCII case;
+// empty when one is missing.
 std::string ResolveNoCase(const std::string& base, const std::string& relative)
 {
     std::string current = base;
@@ -60,19 +80,7 @@ std::string ResolveNoCase(const std::string& base, const std::string& relative)
             continue;
         std::string next = current + "/" + component;
         if (!Exists(next)) {
-            next.clear();
-            if (DIR* dir = ::opendir(current.c_str())) {
-                size_t seen = 0;
-                while (const dirent* entry = ::readdir(dir)) {
-                    if (++seen > kMaxEntries)
-                        break;
-                    if (::strcasecmp(entry->d_name, component.c_str()) == 0) {
-                        next = current + "/" + entry->d_name;
-                        break;
-                    }
-                }
-                ::closedir(dir);
-            }
+            next = EntryNoCase(current, component);
             if (next.empty())
                 return std::string();
         }
@@ -179,19 +187,7 @@ std::string MirroredDirectory(const std::string& root, const std::u16string& win
             return std::string();
         std::string next = current + "/" + component;
         if (!IsDirectory(next)) {
-            next.clear();
-            if (DIR* dir = ::opendir(current.c_str())) {
-                size_t seen = 0;
-                while (const dirent* entry = ::readdir(dir)) {
-                    if (++seen > kMaxEntries)
-                        break;
-                    if (::strcasecmp(entry->d_name, component.c_str()) == 0) {
-                        next = current + "/" + entry->d_name;
-                        break;
-                    }
-                }
-                ::closedir(dir);
-            }
+            next = EntryNoCase(current, component);
             if (next.empty() || !IsDirectory(next))
                 return std::string();
         }
